@@ -1,0 +1,153 @@
+#include "protocol/node.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace tally {
+
+namespace {
+
+// Offsets of the status reply's fields.
+constexpr std::size_t kOpcodeLow = 8;
+constexpr std::size_t kOpcodeHigh = 9;
+constexpr std::size_t kConfiguredAddress = 10;
+constexpr std::size_t kDhcp = 14;
+constexpr std::size_t kTestMode = 15;
+constexpr std::size_t kMac = 16;
+constexpr std::size_t kSwitcherAddress = 20;
+constexpr std::size_t kReceiverCount = 26;
+constexpr std::size_t kInputsBase = 28;  // receiver k's input sits at 28 + k
+constexpr std::size_t kChannelCode = 51;
+constexpr std::size_t kFirmwareMajor = 54;
+constexpr std::size_t kFirmwareMinor = 55;
+constexpr std::size_t kMixerType = 58;
+constexpr std::size_t kMultiMode = 59;
+constexpr std::size_t kSender = 92;
+
+AddressBytes addressAt(const StatusBuffer& buffer, std::size_t offset) {
+    return {buffer[offset], buffer[offset + 1], buffer[offset + 2], buffer[offset + 3]};
+}
+
+std::string macText(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(byte));
+    return text;
+}
+
+int decimal(const std::string& text) {
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+bool firmwareAtLeast(const std::array<std::string, 2>& FW_NAMBER, int minor) {
+    const int major = decimal(FW_NAMBER[0]);
+    return major > 43 || (major == 43 && decimal(FW_NAMBER[1]) >= minor);
+}
+
+}  // namespace
+
+NodeRecord placeholderRecord() {
+    NodeRecord record;
+    record.addr = std::nullopt;
+    record.MACad = {"0x00", "0x00"};
+    record.IP_ATEM = "0.0.0.0";
+    record.Channel = 0;
+    record.FW_NAMBER = {"0", "0"};
+    record.Mixer_type = kNoNodeMixerType;
+    record.addrEPP = "0.0.0.0";
+    return record;
+}
+
+NodeTable placeholderTable() { return {placeholderRecord()}; }
+
+bool isPlaceholder(const NodeTable& Node, std::size_t index) {
+    return index < Node.size() && !Node[index].addr.has_value();
+}
+
+std::optional<int> channelCode(int number) {
+    if (number < 1 || number > 7) return std::nullopt;
+    return (number - 1) * 20;
+}
+
+std::optional<int> channelNumber(int code) {
+    if (code < 0 || code > 120 || code % 20 != 0) return std::nullopt;
+    return code / 20 + 1;
+}
+
+bool firmwareAtLeast434(const std::array<std::string, 2>& FW_NAMBER) {
+    return firmwareAtLeast(FW_NAMBER, 4);
+}
+
+bool firmwareAtLeast435(const std::array<std::string, 2>& FW_NAMBER) {
+    return firmwareAtLeast(FW_NAMBER, 5);
+}
+
+std::string bytes_to_short(int high, int low) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x", static_cast<unsigned>(high & 0xFF),
+                  static_cast<unsigned>(low & 0xFF));
+    return text;
+}
+
+StatusBuffer statusBuffer(std::span<const std::uint8_t> datagram, const AddressBytes& sender) {
+    StatusBuffer buffer;
+    buffer.fill(kFillByte);
+    const std::size_t kept = std::min(datagram.size(), kStatusDataLength);
+    std::copy_n(datagram.begin(), kept, buffer.begin());
+    std::copy(sender.begin(), sender.end(), buffer.begin() + kSender);
+    return buffer;
+}
+
+std::optional<NodeRecord> decodeStatus(const StatusBuffer& buffer) {
+    if (bytes_to_short(buffer[kOpcodeHigh], buffer[kOpcodeLow]) != "2100") return std::nullopt;
+    // A reply without one of the seven channel codes (a short one carries 0xFF there) has no
+    // channel number, and every window relies on one: such a reply is not taken.
+    const std::optional<int> channel = channelNumber(buffer[kChannelCode]);
+    if (!channel) return std::nullopt;
+
+    NodeRecord record;
+    record.addr = addressText(addressAt(buffer, kSender));
+    record.MACad = {macText(buffer[kMac]), macText(buffer[kMac + 1])};
+    record.IP_ATEM = addressText(addressAt(buffer, kSwitcherAddress));
+    record.Tally_Ren[0] = buffer[kReceiverCount];
+    for (std::size_t k = 1; k <= 20; ++k) record.Tally_Ren[k] = buffer[kInputsBase + k];
+    record.Channel = *channel;
+    record.DHCP = buffer[kDhcp] > 0 ? 1 : 0;
+    record.FW_NAMBER = {std::to_string(buffer[kFirmwareMajor]),
+                        std::to_string(buffer[kFirmwareMinor])};
+    record.Mixer_type = buffer[kMixerType];
+    record.Multi_Mode = buffer[kMultiMode];
+    record.addrEPP = addressText(addressAt(buffer, kConfiguredAddress));
+    record.testmode = buffer[kTestMode];
+    return record;
+}
+
+void mergeRecord(NodeTable& Node, NodeRecord record) {
+    if (Node.empty()) {
+        Node.push_back(std::move(record));
+        return;
+    }
+    if (isPlaceholder(Node, 0)) {
+        Node[0] = std::move(record);
+        return;
+    }
+    const auto same = std::find_if(Node.begin(), Node.end(), [&](const NodeRecord& known) {
+        return known.MACad == record.MACad;
+    });
+    if (same != Node.end()) {
+        *same = std::move(record);
+    } else {
+        Node.push_back(std::move(record));
+    }
+}
+
+int analize(const StatusBuffer& buffer, NodeTable& Node) {
+    std::optional<NodeRecord> record = decodeStatus(buffer);
+    if (!record) return 0;
+    mergeRecord(Node, std::move(*record));
+    return 1;
+}
+
+}  // namespace tally

@@ -1,0 +1,25 @@
+#include "shell/exchange_call.h"
+
+#include "dialogs/notices.h"
+
+namespace tally {
+
+void exchange(App& app, const std::string& host, const Command& command) {
+    const ExchangeReport report = app.net.writefile(app.ownAddress(), host, command.opcode,
+                                                    command.payload, app.state.Node,
+                                                    app.state.MsgCount);
+    if (report.frameBuilt && !report.listening && !app.state.portBusyNoticeShown) {
+        app.state.portBusyNoticeShown = true;
+        app.ui.showNotice(portBusyNotice(app.ownAddress()));
+    }
+}
+
+bool sendToSelected(App& app, const Command& command) {
+    const std::optional<std::string> host = app.selected().addr;
+    if (!host) return false;
+    app.state.MsgCount = 0;
+    exchange(app, *host, command);
+    return true;
+}
+
+}  // namespace tally

@@ -1,0 +1,31 @@
+#pragma once
+// What the shell needs of the network: the computer's IPv4 address entries and the exchange.
+// The real one wraps the UDP exchange; tests use a fake that records frames and plays replies.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocol/exchange.h"
+
+namespace tally {
+
+// One IPv4 address of one interface, as the platform reports it.
+struct AddressEntry {
+    std::string addr;
+    std::optional<std::string> broadcast;  // some entries (point-to-point links) have none
+    bool operator==(const AddressEntry&) const = default;
+};
+
+class Network {
+public:
+    virtual ~Network() = default;
+    // Every IPv4 entry of every interface, interfaces in the platform's order.
+    virtual std::vector<AddressEntry> addressEntries() = 0;
+    // One exchange, as `tally::writefile`.
+    virtual ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
+                                     const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
+                                     int& MsgCount) = 0;
+};
+
+}  // namespace tally

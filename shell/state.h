@@ -1,0 +1,52 @@
+#pragma once
+// The state every handler shares. Handlers take it by reference; tests build a fresh one per case.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "protocol/node.h"
+#include "shell/network.h"
+#include "ui/window_port.h"
+
+namespace tally {
+
+inline std::vector<std::string> inputNumbers() {
+    std::vector<std::string> texts;
+    for (int i = 0; i <= 20; ++i) texts.push_back(std::to_string(i));
+    return texts;
+}
+
+// Indexes into `color`.
+inline constexpr int kNormal = 0;
+inline constexpr int kTestModeOn = 1;
+inline constexpr int kDoesNotApply = 2;
+
+struct State {
+    std::array<std::string, 3> ver{"43", "5", "2022"};
+    int num = 0;
+    std::vector<AddressEntry> interface;
+    // The chosen address entry; while the operator chooses, the offered list is the start-up
+    // dialog's own.
+    AddressEntry NetData;
+    NodeTable Node = placeholderTable();
+    std::vector<std::string> Data = inputNumbers();
+    int ButtonCancel = 0;
+    std::array<ui::ColorPair, 3> color{
+        {{"black", "#fdcb52"}, {"yellow", "red"}, {"grey", "#fdcb52"}}};
+    int MsgCount = 0;
+    // The operator hears once per run that replies cannot be received.
+    bool portBusyNoticeShown = false;
+};
+
+// What a handler works with: the shared state, the windows and the network.
+struct App {
+    State& state;
+    ui::WindowPort& ui;
+    Network& net;
+
+    NodeRecord& selected() { return state.Node[static_cast<std::size_t>(state.num)]; }
+    const std::string& ownAddress() const { return state.NetData.addr; }
+};
+
+}  // namespace tally

@@ -1,0 +1,67 @@
+#pragma once
+// A network for flow tests: a fixed list of address entries, and an exchange that records the
+// frame it would send and lets the test play the nodes' replies through the real collector path.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocol/exchange.h"
+#include "shell/network.h"
+#include "sim/status_reply.h"
+
+namespace tally::testing {
+
+struct SentFrame {
+    std::string own;
+    std::string host;
+    Opcode opcode{};
+    Payload payload;
+    Bytes frame;
+};
+
+class FakeNetwork : public Network {
+public:
+    std::vector<AddressEntry> entries;
+    std::vector<SentFrame> sent;
+    bool portBusy = false;  // the receiving endpoint cannot be bound: nothing is received
+
+    // Datagrams that arrive during the collection of a frame: sender address text and bytes.
+    struct Datagram {
+        std::string sender;
+        Bytes bytes;
+    };
+    // Called for every frame that leaves; returns what arrives during its collection.
+    std::function<std::vector<Datagram>(const SentFrame&)> replies;
+
+    std::vector<AddressEntry> addressEntries() override { return entries; }
+
+    ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
+                             const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
+                             int& MsgCount) override {
+        ExchangeReport report;
+        const std::optional<Bytes> frame = requestFrame(IPlisten, SOpcode, Smsg);
+        if (!frame) return report;
+        report.frameBuilt = true;
+        report.listening = !portBusy;
+        report.sent = true;
+        sent.push_back({IPlisten, host, SOpcode, Smsg, *frame});
+        if (portBusy || !replies) return report;
+        for (const Datagram& datagram : replies(sent.back())) {
+            ++report.datagrams;
+            collectDatagram(datagram.bytes, datagram.sender, IPlisten, Node, MsgCount);
+        }
+        return report;
+    }
+
+    // Frames sent with the given opcode.
+    std::vector<SentFrame> sentWith(const Opcode& op) const {
+        std::vector<SentFrame> found;
+        for (const SentFrame& frame : sent) {
+            if (frame.opcode == op) found.push_back(frame);
+        }
+        return found;
+    }
+};
+
+}  // namespace tally::testing

@@ -1,0 +1,95 @@
+#pragma once
+// A window port for flow tests: records every window, notice and update, and answers dialogs and
+// main-window reads from scripted events. An exhausted script answers with the close button, so a
+// flow that asks for more than the test expected ends instead of hanging.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/window_port.h"
+
+namespace tally::testing {
+
+class ScriptedPort : public ui::WindowPort {
+public:
+    using DialogAnswer = std::function<ui::Event(const ui::WindowSpec&)>;
+
+    // Shown windows in order: dialogs by title, notices by title (each also kept whole).
+    std::vector<ui::WindowSpec> dialogs;
+    std::vector<ui::Notice> notices;
+    std::vector<std::string> shownTitles;  // dialogs and notices interleaved, in order
+
+    std::optional<ui::WindowSpec> mainWindow;
+    bool mainClosed = false;
+    std::vector<std::pair<std::string, ui::ElementUpdate>> updates;
+    std::map<std::string, ui::ElementUpdate> view;  // the latest text and colours per key
+
+    std::deque<DialogAnswer> dialogAnswers;
+    std::deque<ui::Event> mainEvents;
+    // Called when a notice is shown (after it is recorded), e.g. to change the world meanwhile.
+    std::function<void(const ui::Notice&)> onNotice;
+
+    // Scripting helpers.
+    void answerDialog(ui::Event event) {
+        dialogAnswers.push_back([event](const ui::WindowSpec&) { return event; });
+    }
+    void answerDialog(DialogAnswer answer) { dialogAnswers.push_back(std::move(answer)); }
+    void pushMainEvent(ui::Event event) { mainEvents.push_back(std::move(event)); }
+
+    static ui::Event press(std::string name, std::map<std::string, std::string> texts = {},
+                           std::map<std::string, bool> ticks = {}) {
+        ui::Event event;
+        event.name = std::move(name);
+        event.texts = std::move(texts);
+        event.ticks = std::move(ticks);
+        return event;
+    }
+    static ui::Event closeButton() {
+        ui::Event event;
+        event.closed = true;
+        return event;
+    }
+
+    // The text a key shows now (after the updates so far), or "" when never written.
+    std::string textOf(const std::string& key) const {
+        const auto it = view.find(key);
+        return it == view.end() || !it->second.text ? std::string() : *it->second.text;
+    }
+    std::optional<ui::ColorPair> colorsOf(const std::string& key) const {
+        const auto it = view.find(key);
+        return it == view.end() ? std::nullopt : it->second.colors;
+    }
+
+    ui::Event showDialog(const ui::WindowSpec& spec) override {
+        dialogs.push_back(spec);
+        shownTitles.push_back(spec.title);
+        if (dialogAnswers.empty()) return closeButton();
+        DialogAnswer answer = std::move(dialogAnswers.front());
+        dialogAnswers.pop_front();
+        return answer(spec);
+    }
+    void showNotice(const ui::Notice& notice) override {
+        notices.push_back(notice);
+        shownTitles.push_back(notice.title);
+        if (onNotice) onNotice(notice);
+    }
+    void buildMainWindow(const ui::WindowSpec& spec) override { mainWindow = spec; }
+    void update(const std::string& key, const ui::ElementUpdate& change) override {
+        updates.emplace_back(key, change);
+        ui::ElementUpdate& shown = view[key];
+        if (change.text) shown.text = change.text;
+        if (change.colors) shown.colors = change.colors;
+    }
+    ui::Event nextMainEvent() override {
+        if (mainEvents.empty()) return closeButton();
+        ui::Event event = std::move(mainEvents.front());
+        mainEvents.pop_front();
+        return event;
+    }
+    void closeMainWindow() override { mainClosed = true; }
+};
+
+}  // namespace tally::testing

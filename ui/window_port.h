@@ -1,0 +1,113 @@
+#pragma once
+// The window port: every window is described as data, and shell code talks to windows only through
+// this interface. The Qt implementation renders the descriptions; tests use a scripted one.
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tally::ui {
+
+enum class ElementKind {
+    Label,
+    Button,
+    ListBox,   // single-selection list that reports a selection as an event (its key)
+    Combo,     // editable drop-down list; its value is the text shown
+    CheckBox,  // its value is ticked or not
+    Entry,     // single-line text entry
+};
+
+enum class Justify { None, Left, Right, Center };
+
+struct Font {
+    std::string family;
+    int points = 0;
+    bool operator==(const Font&) const = default;
+};
+
+// Text colour, then background; X11 colour names or "#rrggbb".
+struct ColorPair {
+    std::string text;
+    std::string background;
+    bool operator==(const ColorPair&) const = default;
+};
+
+struct Element {
+    ElementKind kind = ElementKind::Label;
+    std::string text;  // label, button or check box caption
+    std::string key;   // empty: no key (a button then reports its text)
+    int width = 0;     // in characters; 0: fitted to the text
+    int height = 0;    // rows; for a drop-down list, the rows its list shows
+    Justify justify = Justify::None;
+    std::optional<Font> font;         // none: the default font
+    std::optional<ColorPair> colors;  // none: the theme's colours
+    std::vector<std::string> entries;  // ListBox and Combo
+    std::string preset;                // Combo and Entry: initial text (need not be an entry)
+    bool checked = false;              // CheckBox
+
+    // The event a button reports: its key when it has one, else its exact text.
+    std::string eventName() const { return key.empty() ? text : key; }
+};
+
+using Row = std::vector<Element>;
+
+struct WindowSpec {
+    std::string title;
+    std::vector<Row> rows;
+};
+
+// A notice: text lines, perhaps a blank line, then a blank right-justified label and one button.
+struct Notice {
+    std::string title;
+    std::vector<std::string> lines;
+    bool blankLineAfter = false;
+    int labelWidth = 0;
+    std::string button;
+    int buttonWidth = 0;  // 0: fitted to its text
+    bool operator==(const Notice&) const = default;
+};
+
+// The first event of a one-shot dialog, or the next event of the main window, with the current
+// values of the window's inputs.
+struct Event {
+    bool closed = false;  // the window's close button
+    std::string name;     // a button's key or text, or a list's key when a row was selected
+    std::map<std::string, std::string> texts;  // Combo, Entry and ListBox (selected row or "")
+    std::map<std::string, bool> ticks;          // CheckBox
+
+    std::string text(const std::string& key) const {
+        const auto it = texts.find(key);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    bool ticked(const std::string& key) const {
+        const auto it = ticks.find(key);
+        return it != ticks.end() && it->second;
+    }
+};
+
+// What a refresh writes into one main-window element; unset parts stay as they are.
+struct ElementUpdate {
+    std::optional<std::string> text;    // label or button caption, or a list's shown value
+    std::optional<ColorPair> colors;
+    bool operator==(const ElementUpdate&) const = default;
+};
+
+class WindowPort {
+public:
+    virtual ~WindowPort() = default;
+
+    // Shows a one-shot dialog, waits for its first event and closes it.
+    virtual Event showDialog(const WindowSpec& spec) = 0;
+    // Shows a notice and waits until it is closed, by its button or its close button.
+    virtual void showNotice(const Notice& notice) = 0;
+
+    // Builds the main window complete; it shows once built.
+    virtual void buildMainWindow(const WindowSpec& spec) = 0;
+    virtual void update(const std::string& key, const ElementUpdate& change) = 0;
+    // Waits, with no time-out, for the main window's next event.
+    virtual Event nextMainEvent() = 0;
+    virtual void closeMainWindow() = 0;
+};
+
+}  // namespace tally::ui
