@@ -1,2 +1,24 @@
-// Placeholder until the windows land.
-int main() { return 0; }
+// tally-config: configures wireless tally transmitters over UDP port 5454.
+
+#include <QApplication>
+
+#include "app/system_network.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "ui/qt_window_port.h"
+#include "ui/theme.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    // The shell decides when the tool ends, not the last closed dialog.
+    application.setQuitOnLastWindowClosed(false);
+    tally::ui::applyTheme(application);
+
+    tally::ui::QtWindowPort windows;
+    tally::SystemNetwork network;
+    tally::State state;
+    tally::App app{state, windows, network};
+    tally::runTool(app);
+    // The tool reports problems through its notices only; it sets no exit code.
+    return 0;
+}

@@ -29,4 +29,14 @@ inline ui::Notice portBusyNotice(const std::string& ownAddress) {
             12};
 }
 
+// Firmware older than 43.5 for a command that needs it (brightness, test mode).
+inline ui::Notice oldFirmwareNotice() {
+    return {"Old FrimWare",
+            {" Ваша прошивка не поддерживает эту функцию "},
+            false,
+            14,
+            "   Ok   ",
+            0};
+}
+
 }  // namespace tally

@@ -1,10 +1,172 @@
-// Placeholder until the main window lands.
 #include "shell/main_window.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace tally {
 
-ui::WindowSpec mainWindowLayout(const State&) { return {}; }
+namespace {
 
-void WindowUPD(App&, int) {}
+using ui::Element;
+using ui::ElementKind;
+using ui::Justify;
+
+const ui::Font kButtonFont{"Helvetica", 8};
+const ui::Font kVersionFont{"Helvetica", 7};
+
+Element label(std::string text, std::string key = {}) {
+    Element element;
+    element.kind = ElementKind::Label;
+    element.text = std::move(text);
+    element.key = std::move(key);
+    return element;
+}
+
+// A blank label that only pushes the next element to the right.
+Element spacer(int width) {
+    Element element = label({});
+    element.width = width;
+    element.height = 1;
+    element.justify = Justify::Right;
+    return element;
+}
+
+// Every main-window button uses Helvetica 8; `colors` empty means the theme's own.
+Element button(std::string text, std::string key, int width, std::optional<ui::ColorPair> colors) {
+    Element element;
+    element.kind = ElementKind::Button;
+    element.text = std::move(text);
+    element.key = std::move(key);
+    element.width = width;
+    element.height = width > 0 ? 1 : 0;
+    element.font = kButtonFont;
+    element.colors = std::move(colors);
+    return element;
+}
+
+Element combo(std::string key, int count, int width) {
+    Element element;
+    element.kind = ElementKind::Combo;
+    element.key = std::move(key);
+    element.width = width;
+    element.height = 10;
+    for (int i = 1; i <= count; ++i) element.entries.push_back(std::to_string(i));
+    return element;
+}
+
+std::string mixerText(int Mixer_type) {
+    switch (Mixer_type) {
+        case 0:
+            return "Switcher: BlackMagic";
+        case 1:
+            return "Switcher: vMix";
+        case 2:
+            return "NetRepiter";
+        case 3:
+            return "AirRepiter";
+        default:
+            return {};
+    }
+}
+
+void writeText(App& app, const std::string& key, std::string text) {
+    app.ui.update(key, {std::move(text), std::nullopt});
+}
+
+void writeColors(App& app, const std::string& key, int pair) {
+    app.ui.update(key, {std::nullopt, app.state.color[static_cast<std::size_t>(pair)]});
+}
+
+void writeNoNodeDisplay(App& app) {
+    writeText(app, "-NodeMac-", "  в сети:");
+    writeText(app, "-FW_NAMBER-", app.state.NetData.broadcast.value_or(std::string()));
+    writeText(app, "-Mixer_type-", "Устройства не найдены");
+    writeText(app, "-NodeIP-", " ");
+    writeText(app, "-ATEMIP-", " ");
+    app.ui.update("-ChanGadjet-", {" Сканировать сеть ", app.state.color[kNormal]});
+    for (const char* key : {"-ChanMix-", "-SettingsIP-", "-test-", "-sendSettings-", "-Cam-",
+                            "-SetCam-", "-inputs-", "-SetLight-", "-sendUpdate-"}) {
+        writeColors(app, key, kDoesNotApply);
+    }
+}
+
+void writeNodeDisplay(App& app, const NodeRecord& R) {
+    for (const char* key : {"-SettingsIP-", "-sendSettings-", "-Cam-", "-SetCam-", "-inputs-",
+                            "-SetLight-", "-sendUpdate-"}) {
+        writeColors(app, key, kNormal);
+    }
+    writeText(app, "-NodeIP-", "  Tally IP: " + R.addr.value_or(std::string()));
+    writeText(app, "-NodeMac-", "MAC: " + R.MACad[0] + " :" + R.MACad[1]);
+    writeText(app, "-ATEMIP-", "  Switcher IP: " + R.IP_ATEM);
+    writeText(app, "-ChanID-", std::to_string(R.Channel));
+    writeText(app, "-DHCP-", R.DHCP == 1 ? "DHCP" : "");
+    const std::string firmware = R.FW_NAMBER[0] + "," + R.FW_NAMBER[1];
+    writeText(app, "-FW_NAMBER-", "FW: " + firmware + (R.Multi_Mode == 1 ? "M" : "S"));
+    // A mixer mode the tool has no name for leaves the label as it was.
+    if (const std::string mixer = mixerText(R.Mixer_type); !mixer.empty()) {
+        writeText(app, "-Mixer_type-", mixer);
+    }
+    const auto& ver = app.state.ver;
+    writeText(app, "-SW-", "v: " + ver[0] + "," + ver[1] + "," + ver[2]);
+    const bool gateMet = firmwareAtLeast435(R.FW_NAMBER);
+    if (!gateMet) writeColors(app, "-SetLight-", kDoesNotApply);
+    writeColors(app, "-ChanMix-", R.Multi_Mode == 0 ? kDoesNotApply : kNormal);
+    app.ui.update("-ChanGadjet-",
+                  {app.state.Node.size() < 2 ? " Сканировать сеть " : " Изменить устройство ",
+                   app.state.color[kNormal]});
+    int testPair = kDoesNotApply;
+    if (gateMet) testPair = R.testmode == 1 ? kTestModeOn : kNormal;
+    writeColors(app, "-test-", testPair);
+}
+
+}  // namespace
+
+ui::WindowSpec mainWindowLayout(const State& state) {
+    const ui::ColorPair normal = state.color[kNormal];
+    Element version = label({}, "-SW-");
+    version.font = kVersionFont;
+
+    ui::WindowSpec spec;
+    spec.title = "Настройка Tally";
+    spec.rows = {
+        {label({}, "-NodeMac-"), label(" "), label({}, "-FW_NAMBER-"), label("    "),
+         label({}, "-Mixer_type-")},
+        {button(" Выбрать другое ", "-ChanGadjet-", 16, normal), spacer(27),
+         button(" Изменить микшер ", "-ChanMix-", 16, normal)},
+        {label({})},
+        {label({}, "-DHCP-"), label("IP адрес", "-NodeIP-"), label("   Switcher IP: ", "-ATEMIP-")},
+        {spacer(41), button(" Изменить IP ", "-SettingsIP-", 16, normal)},
+        {label({})},
+        {label("Настройка системы:")},
+        {button(" тест ", "-test-", 16, normal), spacer(8), label("Radio Channel:"),
+         combo("-ChanID-", 7, 3), button(" Применить ", "-sendSettings-", 16, normal)},
+        {spacer(2), label({}, "-test_mode-")},
+        {label("Настройка приемников:")},
+        {label("Приемник"), combo("-CamI-", 20, 2), button(" Выбрать ", "-Cam-", 0, std::nullopt),
+         label("    изменить на"), combo("-CamD-", 20, 4),
+         button(" Применить ", "-SetCam-", 16, std::nullopt)},
+        {label({})},
+        {spacer(5), button("inputs map", "-inputs-", 16, normal), spacer(2),
+         button(" Яркость ", "-SetLight-", 16, normal)},
+        {label({})},
+        {spacer(23), button("Обновить", "-sendUpdate-", 16, std::nullopt), spacer(2),
+         button("Выход", "-Exit-", 16, std::nullopt)},
+        {label({})},
+        {version},
+    };
+    return spec;
+}
+
+void WindowUPD(App& app, int n) {
+    // Every caller passes num, which always names a record; anything else shows nothing new.
+    if (n < 0 || static_cast<std::size_t>(n) >= app.state.Node.size()) return;
+    const NodeRecord& R = app.state.Node[static_cast<std::size_t>(n)];
+    if (R.Mixer_type == kNoNodeMixerType) {
+        writeNoNodeDisplay(app);
+    } else {
+        writeNodeDisplay(app, R);
+    }
+}
 
 }  // namespace tally

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Three emulated nodes on loopback, then the tool. Only loopback addresses are used.
+#   scripts/demo.sh <builddir>
+# The nodes stop when the tool ends (or when this script is interrupted).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="$(cd "${1:?usage: scripts/demo.sh <builddir>}" && pwd)"
+SIM="$BUILD/sim/tally-node-sim"
+TOOL="$BUILD/app/tally-config"
+
+for program in "$SIM" "$TOOL"; do
+  if [ ! -x "$program" ]; then
+    echo "missing $program: build it first (cmake --build $BUILD)" >&2
+    exit 1
+  fi
+done
+
+node_pids=()
+stop_nodes() {
+  for pid in "${node_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+  done
+  for pid in "${node_pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap stop_nodes EXIT INT TERM
+
+start_node() {
+  "$SIM" "$@" &
+  node_pids+=("$!")
+}
+
+# The nodes are told apart by their MAC pairs. An emulator process numbers its own nodes' pairs,
+# so separate processes need separate first MAC bytes; they share the loopback broadcast listener.
+if "$SIM" --help | grep -q -- '--mac-first'; then
+  start_node --first 127.0.0.2 --mac-first 26 --firmware 43.5 --mixer 0 --multi 1 --receivers 20 --channel 1
+  start_node --first 127.0.0.3 --mac-first 27 --firmware 43.4 --mixer 1 --multi 1 --receivers 9 --channel 3
+  start_node --first 127.0.0.4 --mac-first 28 --firmware 44.0 --mixer 2 --multi 0 --receivers 20 --channel 5 --dhcp 1
+  NODES="  127.0.0.2  firmware 43.5  BlackMagic          20 receivers
+  127.0.0.3  firmware 43.4  vMix, multi-mode     9 receivers
+  127.0.0.4  firmware 44.0  NetRepiter, DHCP    20 receivers"
+else
+  # Without a choice of MAC bytes only one process can play several distinct nodes.
+  start_node --first 127.0.0.2 --count 3 --firmware 43.5 --mixer 0 --multi 1 --receivers 20
+  NODES="  127.0.0.2 .. 127.0.0.4  firmware 43.5  BlackMagic  20 receivers"
+fi
+
+# A node that could not start (bad option, address in use) ends the demo before the tool opens.
+sleep 0.5
+for pid in "${node_pids[@]}"; do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "an emulated node did not start; see the messages above" >&2
+    exit 1
+  fi
+done
+
+echo "Three emulated nodes are running on loopback (each frame they receive is printed below):"
+echo "$NODES"
+echo 'In the first dialog ("Net interface") choose 127.0.0.1.'
+
+
+# Windows look for the icon file in the working directory.
+cd "$ROOT"
+status=0
+"$TOOL" || status=$?
+exit "$status"

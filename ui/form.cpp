@@ -1,0 +1,248 @@
+#include "ui/form.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QWidget>
+
+#include "ui/element_style.h"
+
+namespace tally::ui {
+
+namespace {
+
+QString trimmed(const std::string& text) {
+    return QString::fromStdString(text).trimmed();
+}
+
+bool hasOwnCaption(ElementKind kind) {
+    return kind == ElementKind::Button || kind == ElementKind::CheckBox;
+}
+
+QWidget* makeLabel(QWidget& host, const Element& element) {
+    auto* label = new QLabel(&host);
+    // Label texts come from the nodes' replies: never read them as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromStdString(element.text));
+    label->setAlignment(alignmentFor(element.justify));
+    return label;
+}
+
+QWidget* makeButton(QWidget& host, const Element& element) {
+    auto* button = new QPushButton(literalCaption(element.text), &host);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QWidget* makeList(QWidget& host, const Element& element) {
+    auto* list = new QListWidget(&host);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    for (const std::string& entry : element.entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(entry), list);
+        // A row wider than the list can still be read whole.
+        item->setToolTip(item->text());
+    }
+    return list;
+}
+
+QWidget* makeCombo(QWidget& host, const Element& element) {
+    auto* combo = new QComboBox(&host);
+    combo->setEditable(true);
+    // Typed text is a value, not a new entry of the list.
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& entry : element.entries) combo->addItem(QString::fromStdString(entry));
+    combo->setCurrentIndex(-1);
+    combo->setEditText(QString::fromStdString(element.preset));
+    return combo;
+}
+
+QWidget* makeCheckBox(QWidget& host, const Element& element) {
+    auto* box = new QCheckBox(literalCaption(element.text), &host);
+    box->setChecked(element.checked);
+    return box;
+}
+
+QWidget* makeEntry(QWidget& host, const Element& element) {
+    return new QLineEdit(QString::fromStdString(element.preset), &host);
+}
+
+}  // namespace
+
+Form::Form(QWidget& host, const WindowSpec& spec, Report report) : report_(std::move(report)) {
+    auto* rows = new QVBoxLayout(&host);
+    rows->setSpacing(4);
+    QWidget* previousControl = nullptr;
+    for (const Row& row : spec.rows) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(4);
+        rows->addLayout(line);
+        // The nearest label to the left names an input that has no caption of its own.
+        QString lastLabel;
+        for (const Element& element : row) {
+            QString accessibleName;
+            if (hasOwnCaption(element.kind)) {
+                accessibleName = trimmed(element.text);
+            } else if (element.kind != ElementKind::Label) {
+                accessibleName = lastLabel;
+            }
+            QWidget* widget = build(host, element, accessibleName);
+            line->addWidget(widget, 0, Qt::AlignVCenter);
+            if (element.kind == ElementKind::Label) {
+                if (!trimmed(element.text).isEmpty()) lastLabel = trimmed(element.text);
+            } else {
+                if (previousControl) QWidget::setTabOrder(previousControl, widget);
+                previousControl = widget;
+            }
+        }
+        line->addStretch(1);
+    }
+    for (const Placed& placed : placed_) connectEvents(placed);
+}
+
+Form::~Form() {
+    // The widgets outlive this object by a moment while their host is torn down.
+    for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+}
+
+QWidget* Form::build(QWidget& host, const Element& element, const QString& accessibleName) {
+    QWidget* widget = nullptr;
+    switch (element.kind) {
+        case ElementKind::Label:
+            widget = makeLabel(host, element);
+            break;
+        case ElementKind::Button:
+            widget = makeButton(host, element);
+            break;
+        case ElementKind::ListBox:
+            widget = makeList(host, element);
+            break;
+        case ElementKind::Combo:
+            widget = makeCombo(host, element);
+            break;
+        case ElementKind::CheckBox:
+            widget = makeCheckBox(host, element);
+            break;
+        case ElementKind::Entry:
+            widget = makeEntry(host, element);
+            break;
+    }
+    if (!element.key.empty()) widget->setObjectName(QString::fromStdString(element.key));
+    if (element.kind != ElementKind::Label) widget->setAccessibleName(accessibleName);
+    applyFont(*widget, element);
+    widget->setStyleSheet(colorStyleSheet(element.kind, element.colors));
+    applySize(*widget, element);
+    const bool captioned =
+        element.kind == ElementKind::Label || element.kind == ElementKind::Button;
+    const int widthFromChars = captioned && element.width > 0 ? widget->minimumWidth() : 0;
+    keepTextWhole(*widget, widthFromChars);
+    placed_.push_back({element, widget, widthFromChars});
+    return widget;
+}
+
+void Form::connectEvents(const Placed& placed) {
+    if (placed.element.kind == ElementKind::Button) {
+        auto* button = static_cast<QPushButton*>(placed.widget);
+        const std::string name = placed.element.eventName();
+        connections_.push_back(QObject::connect(button, &QPushButton::clicked, button,
+                                                [this, name] { report_(name); }));
+    } else if (placed.element.kind == ElementKind::ListBox && !placed.element.key.empty()) {
+        auto* list = static_cast<QListWidget*>(placed.widget);
+        const std::string name = placed.element.key;
+        connections_.push_back(
+            QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, list, name] {
+                if (!list->selectedItems().isEmpty()) report_(name);
+            }));
+    }
+}
+
+Event Form::eventWithValues(std::string name, bool closed) const {
+    Event event;
+    event.closed = closed;
+    event.name = std::move(name);
+    for (const Placed& placed : placed_) {
+        const std::string& key = placed.element.key;
+        if (key.empty()) continue;
+        switch (placed.element.kind) {
+            case ElementKind::Combo:
+                event.texts[key] =
+                    static_cast<QComboBox*>(placed.widget)->currentText().toStdString();
+                break;
+            case ElementKind::Entry:
+                event.texts[key] = static_cast<QLineEdit*>(placed.widget)->text().toStdString();
+                break;
+            case ElementKind::ListBox: {
+                const QList<QListWidgetItem*> rows =
+                    static_cast<QListWidget*>(placed.widget)->selectedItems();
+                event.texts[key] =
+                    rows.isEmpty() ? std::string() : rows.front()->text().toStdString();
+                break;
+            }
+            case ElementKind::CheckBox:
+                event.ticks[key] = static_cast<QCheckBox*>(placed.widget)->isChecked();
+                break;
+            case ElementKind::Label:
+            case ElementKind::Button:
+                break;
+        }
+    }
+    return event;
+}
+
+void Form::update(const std::string& key, const ElementUpdate& change) {
+    for (Placed& placed : placed_) {
+        if (placed.element.key != key) continue;
+        QWidget* widget = placed.widget;
+        if (change.text) {
+            const QString text = QString::fromStdString(*change.text);
+            switch (placed.element.kind) {
+                case ElementKind::Label:
+                    static_cast<QLabel*>(widget)->setText(text);
+                    break;
+                case ElementKind::Button:
+                    static_cast<QPushButton*>(widget)->setText(literalCaption(*change.text));
+                    widget->setAccessibleName(text.trimmed());
+                    break;
+                case ElementKind::CheckBox:
+                    static_cast<QCheckBox*>(widget)->setText(literalCaption(*change.text));
+                    widget->setAccessibleName(text.trimmed());
+                    break;
+                case ElementKind::Combo:
+                    static_cast<QComboBox*>(widget)->setEditText(text);
+                    break;
+                case ElementKind::Entry:
+                    static_cast<QLineEdit*>(widget)->setText(text);
+                    break;
+                case ElementKind::ListBox: {
+                    // A list shows a value by selecting the row that holds it.
+                    auto* list = static_cast<QListWidget*>(widget);
+                    const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+                    // Written by a refresh, not chosen by the operator: no event.
+                    const QSignalBlocker quiet(list);
+                    if (!found.isEmpty()) list->setCurrentItem(found.front());
+                    break;
+                }
+            }
+            placed.element.text = *change.text;
+        }
+        if (change.colors) {
+            placed.element.colors = change.colors;
+            widget->setStyleSheet(colorStyleSheet(placed.element.kind, change.colors));
+        }
+        keepTextWhole(*widget, placed.widthFromChars);
+        return;
+    }
+}
+
+QWidget* Form::widget(const std::string& key) const {
+    for (const Placed& placed : placed_) {
+        if (placed.element.key == key) return placed.widget;
+    }
+    return nullptr;
+}
+
+}  // namespace tally::ui

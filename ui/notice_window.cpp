@@ -1,0 +1,26 @@
+#include "ui/notice_window.h"
+
+namespace tally::ui {
+
+WindowSpec noticeWindow(const Notice& notice) {
+    WindowSpec spec;
+    spec.title = notice.title;
+    for (const std::string& line : notice.lines) {
+        Element label;
+        label.text = line;
+        spec.rows.push_back({label});
+    }
+    if (notice.blankLineAfter) spec.rows.push_back({Element{}});
+
+    Element spacer;
+    spacer.width = notice.labelWidth;
+    spacer.justify = Justify::Right;
+    Element button;
+    button.kind = ElementKind::Button;
+    button.text = notice.button;
+    button.width = notice.buttonWidth;
+    spec.rows.push_back({spacer, button});
+    return spec;
+}
+
+}  // namespace tally::ui

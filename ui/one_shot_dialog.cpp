@@ -1,0 +1,25 @@
+#include "ui/one_shot_dialog.h"
+
+namespace tally::ui {
+
+OneShotDialog::OneShotDialog(const WindowSpec& spec, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromStdString(spec.title));
+    form_ = std::make_unique<Form>(*this, spec, [this](const std::string& name) {
+        if (first_) return;
+        first_ = form_->eventWithValues(name);
+        accept();
+    });
+}
+
+OneShotDialog::~OneShotDialog() {
+    form_.reset();
+}
+
+Event OneShotDialog::run() {
+    exec();
+    // No event recorded: the close button (or Escape) ended the dialog.
+    if (!first_) first_ = form_->eventWithValues({}, true);
+    return *first_;
+}
+
+}  // namespace tally::ui

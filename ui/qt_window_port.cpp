@@ -1,0 +1,53 @@
+#include "ui/qt_window_port.h"
+
+#include "ui/main_window_widget.h"
+#include "ui/notice_window.h"
+#include "ui/one_shot_dialog.h"
+#include "ui/window_icon.h"
+
+namespace tally::ui {
+
+QtWindowPort::QtWindowPort(QString iconFile) : iconFile_(std::move(iconFile)) {}
+
+QtWindowPort::~QtWindowPort() = default;
+
+Event QtWindowPort::showDialog(const WindowSpec& spec) {
+    OneShotDialog dialog(spec, main_.get());
+    dialog.setWindowIcon(windowIcon(iconFile_));
+    return dialog.run();
+}
+
+void QtWindowPort::showNotice(const Notice& notice) {
+    showDialog(noticeWindow(notice));
+}
+
+void QtWindowPort::buildMainWindow(const WindowSpec& spec) {
+    main_ = std::make_unique<MainWindow>(spec);
+    main_->setWindowIcon(windowIcon(iconFile_));
+    main_->show();
+}
+
+void QtWindowPort::update(const std::string& key, const ElementUpdate& change) {
+    if (main_) main_->form().update(key, change);
+}
+
+Event QtWindowPort::nextMainEvent() {
+    if (!main_) {
+        Event closed;
+        closed.closed = true;
+        return closed;
+    }
+    return main_->takeNextEvent();
+}
+
+void QtWindowPort::closeMainWindow() {
+    if (!main_) return;
+    main_->closeForReal();
+    main_.reset();
+}
+
+QWidget* QtWindowPort::mainWindow() const {
+    return main_.get();
+}
+
+}  // namespace tally::ui

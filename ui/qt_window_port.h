@@ -1,0 +1,40 @@
+#pragma once
+// The window port drawn with Qt Widgets: dialogs run modally and report their first event, the
+// main window queues its events until the shell reads them.
+
+#include <QString>
+#include <memory>
+
+#include "ui/window_port.h"
+
+class QWidget;
+
+namespace tally::ui {
+
+class MainWindow;
+
+class QtWindowPort : public WindowPort {
+  public:
+    // `iconFile` is looked for in the working directory; tests pass another path.
+    explicit QtWindowPort(QString iconFile = QStringLiteral("logo_ico.ico"));
+    ~QtWindowPort() override;
+    QtWindowPort(const QtWindowPort&) = delete;
+    QtWindowPort& operator=(const QtWindowPort&) = delete;
+
+    Event showDialog(const WindowSpec& spec) override;
+    void showNotice(const Notice& notice) override;
+
+    void buildMainWindow(const WindowSpec& spec) override;
+    void update(const std::string& key, const ElementUpdate& change) override;
+    Event nextMainEvent() override;
+    void closeMainWindow() override;
+
+    // The main window while it is open, else nullptr (for tests and screenshots).
+    QWidget* mainWindow() const;
+
+  private:
+    QString iconFile_;
+    std::unique_ptr<MainWindow> main_;
+};
+
+}  // namespace tally::ui
