@@ -16,6 +16,7 @@ struct ExchangeReport {
     bool listening = false;   // false: the own address and port 5454 could not be bound
     bool sent = false;        // the datagram left the sending socket
     int datagrams = 0;        // datagrams received during the collection, qualifying or not
+    int receiveBuffer = 0;  // receive buffer the kernel granted the endpoint, in bytes as reported
 };
 
 // The collector's handling of one received datagram: the length, identifier and own-address

@@ -22,6 +22,8 @@ struct NodeState {
     std::uint8_t firmwareMinor = 5;
     std::uint8_t mixerType = 0;
     std::uint8_t multiMode = 1;
+
+    bool operator==(const NodeState&) const = default;
 };
 
 inline constexpr std::size_t kStatusReplyLength = 92;

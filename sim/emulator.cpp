@@ -1,0 +1,276 @@
+#include "sim/emulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <optional>
+#include <queue>
+
+#include "sim/loopback.h"
+
+namespace tally::sim {
+
+namespace {
+
+constexpr int kMaxNodes = 4096;
+constexpr std::string_view kChatter = "tally node chatter";
+// Another opcode than the status reply's, so the tool's decoder does not take it.
+constexpr Opcode kForeignOpcode{0x00, 0x22};
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct Emulator::Outgoing {
+    Clock::time_point due;
+    std::uint64_t sequence = 0;  // keeps datagrams due at the same time in order
+    int node = 0;
+    AddressBytes destination{};
+    Bytes bytes;
+    bool operator>(const Outgoing& other) const {
+        return due != other.due ? due > other.due : sequence > other.sequence;
+    }
+};
+
+struct Emulator::Sockets {
+    std::vector<LoopbackSocket> nodes;
+    std::optional<LoopbackSocket> broadcast;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    std::atomic<bool> stopping{false};
+    // Touched only by the emulator's thread.
+    std::priority_queue<Outgoing, std::vector<Outgoing>, std::greater<>> outgoing;
+    std::uint64_t sequence = 0;
+
+    ~Sockets() {
+        if (wakeRead >= 0) ::close(wakeRead);
+        if (wakeWrite >= 0) ::close(wakeWrite);
+    }
+};
+
+Emulator::Emulator(EmulatorOptions options) : options_(std::move(options)) {}
+
+Emulator::~Emulator() {
+    stop();
+}
+
+bool Emulator::start(std::string* error) {
+    auto fail = [&](const std::string& text) {
+        if (error) *error = text;
+        sockets_.reset();
+        return false;
+    };
+    if (thread_.joinable()) return fail("the emulator is already running");
+    if (!isCanonicalAddress(options_.firstAddress)) {
+        return fail("first address \"" + options_.firstAddress + "\" is not an IPv4 address");
+    }
+    if (options_.count < 1 || options_.count > kMaxNodes) {
+        return fail("node count must be 1.." + std::to_string(kMaxNodes));
+    }
+    addresses_ = nodeAddresses(addressBytes(options_.firstAddress), options_.count);
+    if (addresses_.empty()) {
+        return fail("node addresses from " + options_.firstAddress +
+                    " must stay inside 127.0.0.0/8, below 127.255.255.255");
+    }
+
+    sockets_ = std::make_unique<Sockets>();
+    for (const AddressBytes& address : addresses_) {
+        std::optional<LoopbackSocket> socket = LoopbackSocket::bind(address, kPort, false, error);
+        if (!socket) return fail(error ? *error : std::string("cannot bind"));
+        sockets_->nodes.push_back(std::move(*socket));
+    }
+    if (options_.listenBroadcast) {
+        sockets_->broadcast = LoopbackSocket::bind(kLoopbackBroadcast, kPort, true, error);
+        if (!sockets_->broadcast) return fail(error ? *error : std::string("cannot bind"));
+    }
+    int wake[2];
+    if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return fail("cannot open the wake-up pipe");
+    sockets_->wakeRead = wake[0];
+    sockets_->wakeWrite = wake[1];
+
+    {
+        std::lock_guard lock(mutex_);
+        nodes_.clear();
+        received_.clear();
+        sent_ = 0;
+        for (std::size_t i = 0; i < addresses_.size(); ++i) {
+            NodeMemory node;
+            node.status = options_.base;
+            node.status.configuredAddress = addresses_[i];
+            node.status.mac = {static_cast<std::uint8_t>(options_.macFirst + (i + 1) / 256),
+                               static_cast<std::uint8_t>((i + 1) % 256)};
+            nodes_.push_back(node);
+        }
+    }
+    thread_ = std::thread(&Emulator::run, this);
+    return true;
+}
+
+void Emulator::stop() {
+    if (!thread_.joinable()) return;
+    sockets_->stopping = true;
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t written = ::write(sockets_->wakeWrite, &wake, 1);
+    thread_.join();
+    sockets_.reset();
+}
+
+int Emulator::count() const {
+    return static_cast<int>(addresses_.size());
+}
+
+std::string Emulator::address(int index) const {
+    if (index < 0 || index >= count()) return {};
+    return addressText(addresses_[static_cast<std::size_t>(index)]);
+}
+
+std::vector<ReceivedFrame> Emulator::received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+}
+
+bool Emulator::waitForFrames(std::size_t n, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return frameArrived_.wait_for(lock, timeout, [&] { return received_.size() >= n; });
+}
+
+std::size_t Emulator::sentCount() const {
+    std::lock_guard lock(mutex_);
+    return sent_;
+}
+
+std::chrono::steady_clock::time_point Emulator::lastSent() const {
+    std::lock_guard lock(mutex_);
+    return lastSent_;
+}
+
+NodeState Emulator::state(int index) const {
+    return memory(index).status;
+}
+
+NodeMemory Emulator::memory(int index) const {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return {};
+    return nodes_[static_cast<std::size_t>(index)];
+}
+
+void Emulator::setState(int index, const NodeState& state) {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return;
+    nodes_[static_cast<std::size_t>(index)].status = state;
+}
+
+void Emulator::run() {
+    Sockets& sockets = *sockets_;
+    const std::size_t nodeCount = sockets.nodes.size();
+    std::vector<pollfd> watched;
+    watched.push_back({sockets.wakeRead, POLLIN, 0});
+    for (const LoopbackSocket& socket : sockets.nodes) {
+        watched.push_back({socket.descriptor(), POLLIN, 0});
+    }
+    if (sockets.broadcast) watched.push_back({sockets.broadcast->descriptor(), POLLIN, 0});
+
+    while (!sockets.stopping) {
+        int timeoutMs = -1;
+        if (!sockets.outgoing.empty()) {
+            const auto wait = sockets.outgoing.top().due - Clock::now();
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
+        }
+        if (::poll(watched.data(), watched.size(), timeoutMs) < 0 && errno != EINTR) break;
+        if (sockets.stopping) break;
+        if (watched[0].revents != 0) {
+            char drain[16];
+            while (::read(sockets.wakeRead, drain, sizeof drain) > 0) {
+            }
+        }
+        for (std::size_t i = 0; i < nodeCount; ++i) {
+            if (watched[i + 1].revents == 0) continue;
+            while (std::optional<Datagram> datagram = sockets.nodes[i].receive()) {
+                handle(static_cast<int>(i),
+                       {addressText(addresses_[i]), addressText(datagram->sender),
+                        datagram->senderPort, std::move(datagram->bytes)},
+                       Clock::now());
+            }
+        }
+        if (sockets.broadcast && watched.back().revents != 0) {
+            while (std::optional<Datagram> datagram = sockets.broadcast->receive()) {
+                handle(-1,
+                       {addressText(kLoopbackBroadcast), addressText(datagram->sender),
+                        datagram->senderPort, std::move(datagram->bytes)},
+                       Clock::now());
+            }
+        }
+        sendDue(Clock::now());
+    }
+}
+
+// nodeIndex -1: the frame came to the broadcast listener, so every node takes it.
+void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_point now) {
+    {
+        std::lock_guard lock(mutex_);
+        received_.push_back(frame);
+    }
+    frameArrived_.notify_all();
+    if (options_.onFrame) options_.onFrame(frame);
+
+    if (options_.silent || !acceptedOpcode(frame.bytes)) return;
+    const AddressBytes destination = replyAddress(frame.bytes);
+    if (!isLoopback(destination)) return;  // never answer outside loopback
+
+    Sockets& sockets = *sockets_;
+    const int first = nodeIndex < 0 ? 0 : nodeIndex;
+    const int last = nodeIndex < 0 ? count() - 1 : nodeIndex;
+    const Clock::time_point replyDue = now + options_.replyDelay;
+    for (int i = first; i <= last; ++i) {
+        NodeState status;
+        {
+            std::lock_guard lock(mutex_);
+            NodeMemory& node = nodes_[static_cast<std::size_t>(i)];
+            applyCommand(node, frame.bytes);
+            status = node.status;
+        }
+        const Bytes reply = statusReply(status, options_.replyLength);
+        sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, reply});
+        if (options_.foreignOpcodeAfterReply) {
+            Bytes foreign = statusReply(status, kStatusReplyLength);
+            foreign[8] = kForeignOpcode[0];
+            foreign[9] = kForeignOpcode[1];
+            sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, foreign});
+        }
+        if (options_.chatter) {
+            for (int k = 1; k <= options_.chatterCount; ++k) {
+                sockets.outgoing.push({replyDue + k * options_.chatterInterval, sockets.sequence++,
+                                       i, destination, Bytes(kChatter.begin(), kChatter.end())});
+            }
+        }
+    }
+}
+
+void Emulator::sendDue(Clock::time_point now) {
+    Sockets& sockets = *sockets_;
+    std::vector<Outgoing> due;
+    while (!sockets.outgoing.empty() && sockets.outgoing.top().due <= now) {
+        due.push_back(sockets.outgoing.top());
+        sockets.outgoing.pop();
+    }
+    if (due.empty()) return;
+    {
+        // Counted before they leave, so whoever has received one sees it counted.
+        std::lock_guard lock(mutex_);
+        sent_ += due.size();
+    }
+    for (const Outgoing& next : due) {
+        sockets.nodes[static_cast<std::size_t>(next.node)].sendTo(next.bytes, next.destination,
+                                                                  kPort);
+    }
+    const Clock::time_point last = Clock::now();
+    std::lock_guard lock(mutex_);
+    lastSent_ = last;
+}
+
+}  // namespace tally::sim

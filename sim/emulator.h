@@ -1,0 +1,105 @@
+#pragma once
+// The node emulator: plays N nodes on loopback. Each node binds its own 127.x.y.z:5454 (commands
+// arrive and replies leave there); together they may share one listener on
+// 127.255.255.255:5454 that hears broadcast polls. Every accepted frame is answered with a status
+// reply to the frame's own-address field, port 5454, unless a fault says otherwise.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/node_behaviour.h"
+#include "sim/status_reply.h"
+
+namespace tally::sim {
+
+// One frame as an emulated node received it.
+struct ReceivedFrame {
+    std::string node;    // the receiving address: a node's own, or 127.255.255.255
+    std::string sender;  // the datagram's source address
+    std::uint16_t senderPort = 0;
+    Bytes bytes;
+};
+
+struct EmulatorOptions {
+    std::string firstAddress = "127.0.0.2";
+    int count = 1;
+    // The shared 127.255.255.255:5454 listener for broadcast polls. Tests that aim their poll at
+    // a node's own address turn it off, so that they never hear another test's broadcast.
+    bool listenBroadcast = true;
+    // Firmware, mixer mode, multi mode, receiver count, DHCP, switcher... Each node starts from
+    // it with its own address as configured address and its own MAC pair.
+    NodeState base;
+    // Node i gets the MAC pair {macFirst + (i + 1) / 256, (i + 1) % 256}: distinct for every node.
+    std::uint8_t macFirst = 0x1a;
+
+    // Faults.
+    bool silent = false;                      // take frames, never answer
+    std::chrono::milliseconds replyDelay{0};  // answer this long after the frame arrived
+    std::size_t replyLength = kStatusReplyLength;
+    bool foreignOpcodeAfterReply = false;  // a frame with another opcode right after a reply
+    bool chatter = false;                  // datagrams without the identifier after a reply
+    std::chrono::milliseconds chatterInterval{200};
+    int chatterCount = 1;
+
+    // Called on the emulator's thread for every frame received (the program prints them).
+    std::function<void(const ReceivedFrame&)> onFrame;
+};
+
+// Runs its sockets on its own thread; every public call is thread-safe.
+class Emulator {
+  public:
+    explicit Emulator(EmulatorOptions options);
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    // Binds every socket and starts the thread. False (with the reason) when an address is
+    // outside 127.0.0.0/8 or cannot be bound; nothing is left open then.
+    bool start(std::string* error = nullptr);
+    void stop();
+
+    int count() const;
+    std::string address(int index) const;
+
+    std::vector<ReceivedFrame> received() const;
+    // Waits until at least `n` frames have been received, or the timeout passes.
+    bool waitForFrames(std::size_t n, std::chrono::milliseconds timeout) const;
+    // Number of datagrams the nodes have handed to their sockets (replies, foreign frames,
+    // chatter).
+    std::size_t sentCount() const;
+    // When the last of them was handed over (the epoch when none was).
+    std::chrono::steady_clock::time_point lastSent() const;
+
+    NodeState state(int index) const;
+    NodeMemory memory(int index) const;
+    void setState(int index, const NodeState& state);
+
+  private:
+    struct Sockets;
+    struct Outgoing;
+    void run();
+    void handle(int nodeIndex, const ReceivedFrame& frame,
+                std::chrono::steady_clock::time_point now);
+    void sendDue(std::chrono::steady_clock::time_point now);
+
+    EmulatorOptions options_;
+    std::vector<AddressBytes> addresses_;
+    std::unique_ptr<Sockets> sockets_;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable frameArrived_;
+    std::vector<NodeMemory> nodes_;
+    std::vector<ReceivedFrame> received_;
+    std::size_t sent_ = 0;
+    std::chrono::steady_clock::time_point lastSent_{};
+};
+
+}  // namespace tally::sim

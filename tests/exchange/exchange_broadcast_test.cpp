@@ -1,0 +1,61 @@
+// A poll to the loopback broadcast address, answered by several emulated nodes. These cases use
+// the one shared 127.255.255.255:5454, so CTest runs them under the loopback_broadcast lock.
+
+#include <gtest/gtest.h>
+
+#include "protocol/exchange.h"
+#include "sim/emulator.h"
+#include "tests/exchange/loopback_plan.h"
+
+namespace tally {
+namespace {
+
+using testing::nodeAddress;
+using testing::toolAddress;
+
+constexpr int kCase = 40;
+constexpr const char* kBroadcast = "127.255.255.255";
+
+TEST(ExchangeBroadcast, ThreeNodesAreMergedInOrderOfArrival) {
+    sim::EmulatorOptions options;
+    options.firstAddress = nodeAddress(kCase);
+    options.count = 3;
+    options.listenBroadcast = true;
+    sim::Emulator emulator(options);
+    std::string error;
+    ASSERT_TRUE(emulator.start(&error)) << error;
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+
+    const ExchangeReport report =
+        writefile(toolAddress(kCase), kBroadcast, opcode::Poll, {}, Node, MsgCount);
+
+    EXPECT_TRUE(report.sent);  // the sending socket may broadcast
+    EXPECT_EQ(report.datagrams, 3);
+    EXPECT_EQ(MsgCount, 1);
+    // The emulator answers in node order, so that is the order of arrival.
+    const std::vector<std::string> addrs{"127.1.40.10", "127.1.40.11", "127.1.40.12"};
+    const std::vector<std::string> macLow{"0x1", "0x2", "0x3"};
+    ASSERT_EQ(Node.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Node[i].addr, std::optional<std::string>(addrs[i]));
+        EXPECT_EQ(Node[i].MACad[1], macLow[i]);
+    }
+    const std::vector<sim::ReceivedFrame> frames = emulator.received();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].node, kBroadcast);
+
+    // A command to the middle node: its record is replaced in place, the others keep their
+    // places.
+    MsgCount = 0;
+    writefile(toolAddress(kCase), addrs[1], opcode::Test, {}, Node, MsgCount);
+    EXPECT_EQ(MsgCount, 1);
+    ASSERT_EQ(Node.size(), 3u);
+    EXPECT_EQ(Node[0].testmode, 0);
+    EXPECT_EQ(Node[1].testmode, 1);
+    EXPECT_EQ(Node[1].addr, std::optional<std::string>(addrs[1]));
+    EXPECT_EQ(Node[2].testmode, 0);
+}
+
+}  // namespace
+}  // namespace tally
