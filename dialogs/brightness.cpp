@@ -40,7 +40,7 @@ ui::WindowSpec brightnessDialog() {
         {
             {label("Приемник"),
              combo(kReceiverKey, entriesUpTo(kAllReceivers, kLastReceiver), kAllReceivers, 3, 10),
-             label("", 2, 1), label("изменить яркость"),
+             blank(2), label("изменить яркость"),
              combo(kLevelKey, entriesUpTo(kAutoLevel, kLastLevel), kAutoLevel, 4, 11)},
             {label("")},
             settingsButtonRow(kApply),

@@ -29,7 +29,7 @@ ui::WindowSpec mixerModeDialog(const NodeRecord& record) {
         "Выбор микшера",
         {
             {label("Выберите Режим работы:")},
-            {label("", 20, 1), combo(kModeKey, std::vector<std::string>(mode.begin(), mode.end()),
+            {blank(20), combo(kModeKey, std::vector<std::string>(mode.begin(), mode.end()),
                                      modeName(record.Mixer_type), 13, 4)},
             {label("")},
             settingsButtonRow(kApply, 12),

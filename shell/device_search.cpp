@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/choice_dialog.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
@@ -17,43 +18,16 @@ void pollAll(App& app) {
     exchange(app, app.state.NetData.broadcast.value_or(std::string()), pollCommand());
 }
 
-// The position of the chosen row's record, or -1 when the event chose no row.
-int chosenPosition(const NodeTable& Node, const ui::Event& event) {
-    if (event.closed || event.name == "Cancel") return -1;
-    const std::string chosen = event.text(kNodeList);
-    if (chosen.empty()) return -1;
-    // Lines are unique per record, so the first equal line is the first equal record.
-    for (std::size_t i = 0; i < Node.size(); ++i) {
-        if (nodeLine(Node[i]) == chosen) return static_cast<int>(i);
-    }
-    return -1;
+std::vector<std::string> nodeLines(const NodeTable& Node) {
+    std::vector<std::string> lines;
+    for (const NodeRecord& record : Node) lines.push_back(nodeLine(record));
+    return lines;
 }
 
 }  // namespace
 
 ui::WindowSpec nodeChoiceDialog(const NodeTable& Node) {
-    ui::Element title;
-    title.text = "Выберете устройство";
-
-    ui::Element list;
-    list.kind = ui::ElementKind::ListBox;
-    list.key = kNodeList;
-    list.width = 23;
-    list.height = 10;
-    for (const NodeRecord& record : Node) list.entries.push_back(nodeLine(record));
-
-    ui::Element gap;
-    gap.width = 3;
-    gap.height = 1;
-    gap.justify = ui::Justify::Right;
-
-    ui::Element cancel;
-    cancel.kind = ui::ElementKind::Button;
-    cancel.text = "Cancel";
-    cancel.width = 12;
-    cancel.height = 1;
-
-    return {"Tally ", {{title}, {list}, {gap, cancel}}};
+    return choiceDialog("Tally ", "Выберете устройство", kNodeList, nodeLines(Node), 10);
 }
 
 ui::Notice noDevicesNotice() {
@@ -78,13 +52,14 @@ void ChangeNode(App& app) {
         state.num = 0;
         return;
     }
-    const int position =
-        chosenPosition(state.Node, app.ui.showDialog(nodeChoiceDialog(state.Node)));
-    if (position < 0) {
+    // Lines are unique per record, so the first equal line is the first equal record.
+    const std::optional<std::size_t> position = chosenRow(
+        nodeLines(state.Node), kNodeList, app.ui.showDialog(nodeChoiceDialog(state.Node)));
+    if (!position) {
         state.ButtonCancel = 1;
         return;
     }
-    state.num = position;
+    state.num = static_cast<int>(*position);
 }
 
 void onChanGadjet(App& app) {

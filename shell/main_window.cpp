@@ -4,55 +4,33 @@
 #include <string>
 #include <vector>
 
+#include "ui/elements.h"
+
 namespace tally {
 
 namespace {
 
 using ui::Element;
-using ui::ElementKind;
 using ui::Justify;
+using ui::label;
 
 const ui::Font kButtonFont{"Helvetica", 8};
 const ui::Font kVersionFont{"Helvetica", 7};
 
-Element label(std::string text, std::string key = {}) {
-    Element element;
-    element.kind = ElementKind::Label;
-    element.text = std::move(text);
-    element.key = std::move(key);
-    return element;
-}
-
-// A blank label that only pushes the next element to the right.
-Element spacer(int width) {
-    Element element = label({});
-    element.width = width;
-    element.height = 1;
-    element.justify = Justify::Right;
-    return element;
-}
-
 // Every main-window button uses Helvetica 8; `colors` empty means the theme's own.
 Element button(std::string text, std::string key, int width, std::optional<ui::ColorPair> colors) {
-    Element element;
-    element.kind = ElementKind::Button;
-    element.text = std::move(text);
-    element.key = std::move(key);
-    element.width = width;
-    element.height = width > 0 ? 1 : 0;
+    Element element = ui::button(std::move(text), std::move(key), width);
     element.font = kButtonFont;
     element.colors = std::move(colors);
     return element;
 }
 
-Element combo(std::string key, int count, int width) {
-    Element element;
-    element.kind = ElementKind::Combo;
-    element.key = std::move(key);
-    element.width = width;
-    element.height = 10;
-    for (int i = 1; i <= count; ++i) element.entries.push_back(std::to_string(i));
-    return element;
+// A blank label that only pushes the next element to the right.
+Element spacer(int width) { return ui::blank(width, Justify::Right); }
+
+// The editable lists of numbers, "1" to `count`, with no preset entry.
+Element numberList(std::string key, int count, int width) {
+    return ui::combo(std::move(key), ui::numberTexts(1, count), {}, width, 10);
 }
 
 std::string mixerText(int Mixer_type) {
@@ -140,11 +118,11 @@ ui::WindowSpec mainWindowLayout(const State& state) {
         {label({})},
         {label("Настройка системы:")},
         {button(" тест ", "-test-", 16, normal), spacer(8), label("Radio Channel:"),
-         combo("-ChanID-", 7, 3), button(" Применить ", "-sendSettings-", 16, normal)},
+         numberList("-ChanID-", 7, 3), button(" Применить ", "-sendSettings-", 16, normal)},
         {spacer(2), label({}, "-test_mode-")},
         {label("Настройка приемников:")},
-        {label("Приемник"), combo("-CamI-", 20, 2), button(" Выбрать ", "-Cam-", 0, std::nullopt),
-         label("    изменить на"), combo("-CamD-", 20, 4),
+        {label("Приемник"), numberList("-CamI-", 20, 2), button(" Выбрать ", "-Cam-", 0, std::nullopt),
+         label("    изменить на"), numberList("-CamD-", 20, 4),
          button(" Применить ", "-SetCam-", 16, std::nullopt)},
         {label({})},
         {spacer(5), button("inputs map", "-inputs-", 16, normal), spacer(2),

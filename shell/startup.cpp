@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/choice_dialog.h"
 #include "shell/device_search.h"
 #include "shell/event_loop.h"
 #include "shell/exchange_call.h"
@@ -24,44 +25,8 @@ std::vector<AddressEntry> usableEntries(Network& net) {
     return entries;
 }
 
-ui::WindowSpec interfaceDialog(const std::vector<std::string>& offered) {
-    ui::Element title;
-    title.text = "Выберете сетевой интерфейс";
-
-    ui::Element list;
-    list.kind = ui::ElementKind::ListBox;
-    list.key = kAddressList;
-    list.width = 23;
-    list.height = 3;
-    list.entries = offered;
-
-    ui::Element gap;
-    gap.width = 3;
-    gap.height = 1;
-    gap.justify = ui::Justify::Right;
-
-    ui::Element cancel;
-    cancel.kind = ui::ElementKind::Button;
-    cancel.text = "Cancel";
-    cancel.width = 12;
-    cancel.height = 1;
-
-    return {"Net interface", {{title}, {list}, {gap, cancel}}};
-}
-
 ui::Notice noInterfaceNotice() {
     return {"Other Window", {"Сетевые интерфейсы не обнаружены"}, false, 4, "Cancel", 8};
-}
-
-// The position of the first offered text equal to the chosen row, or -1 when no row was chosen.
-int chosenPosition(const std::vector<std::string>& offered, const ui::Event& event) {
-    if (event.closed || event.name == "Cancel") return -1;
-    const std::string chosen = event.text(kAddressList);
-    if (chosen.empty()) return -1;
-    for (std::size_t i = 0; i < offered.size(); ++i) {
-        if (offered[i] == chosen) return static_cast<int>(i);
-    }
-    return -1;
 }
 
 // The choice of interface, the first poll and the device search. Leaves the end flag set when
@@ -77,12 +42,14 @@ void chooseInterfaceAndSearch(App& app) {
     std::vector<std::string> offered;
     for (const AddressEntry& entry : state.interface) offered.push_back(entry.addr);
 
-    const int position = chosenPosition(offered, app.ui.showDialog(interfaceDialog(offered)));
-    if (position < 0) {
+    const ui::Event event = app.ui.showDialog(
+        choiceDialog("Net interface", "Выберете сетевой интерфейс", kAddressList, offered, 3));
+    const std::optional<std::size_t> position = chosenRow(offered, kAddressList, event);
+    if (!position) {
         state.ButtonCancel = 1;
         return;
     }
-    state.NetData = state.interface[static_cast<std::size_t>(position)];
+    state.NetData = state.interface[*position];
     state.num = 0;
     // The first poll's replies fill the node table; its reply flag is left to the search.
     exchange(app, *state.NetData.broadcast, pollCommand());

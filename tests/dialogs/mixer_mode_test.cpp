@@ -72,7 +72,7 @@ TEST(MixerModeDialog, ShowsItsRowsWithTheCurrentModePreset) {
         "2 Combo [] key -MixMode- 13x4 preset [vMix] entries BlackMagic vMix NetRepiter AirRepiter",
         "3 Label []",
         "4 Label [] 23x1 right",
-        "4 Button [Применить] 12x0",
+        "4 Button [Применить] 12x1",
         "4 Button [ Cancel ]",
     };
     EXPECT_EQ(testing::describe(world.port.dialogs[0]), expected);

@@ -6,13 +6,13 @@
 
 #include <QListWidget>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "shell/startup.h"
 #include "shell/state.h"
 #include "sim/emulator.h"
 #include "tests/e2e/operator_driver.h"
+#include "tests/support/hex.h"
 #include "tests/support/loopback_network.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
@@ -76,14 +76,6 @@ inline std::vector<Bytes> framesWith(const sim::Emulator& node, std::uint8_t opc
             found.push_back(frame.bytes);
     }
     return found;
-}
-
-inline std::vector<std::uint8_t> hex(const std::string& text) {
-    std::vector<std::uint8_t> bytes;
-    std::istringstream in(text);
-    std::string item;
-    while (in >> item) bytes.push_back(static_cast<std::uint8_t>(std::stoul(item, nullptr, 16)));
-    return bytes;
 }
 
 }  // namespace tally::testing

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "protocol/node.h"
-#include "tests/protocol/hex.h"
+#include "tests/support/hex.h"
 
 namespace tally {
 namespace {

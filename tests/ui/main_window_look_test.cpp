@@ -58,6 +58,9 @@ const LookCase kLooks[] = {
     {"vmix_old_firmware", {node("192.168.10.22", "43", "4", 1, 0, 0)}},
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
+
 class MainWindowLook : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(MainWindowLook, EveryTextIsShownWhole) {

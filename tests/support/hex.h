@@ -1,5 +1,5 @@
 #pragma once
-// Byte literals for the codec tests, written as hex text ("51 75 6f ...").
+// Byte literals for tests, written as hex text ("51 75 6f ...").
 
 #include <cstdint>
 #include <sstream>

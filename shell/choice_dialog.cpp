@@ -1,0 +1,26 @@
+#include "shell/choice_dialog.h"
+
+#include "ui/elements.h"
+
+namespace tally {
+
+ui::WindowSpec choiceDialog(std::string title, std::string prompt, std::string listKey,
+                            std::vector<std::string> rows, int listRows) {
+    return {std::move(title),
+            {{ui::label(std::move(prompt))},
+             {ui::listBox(std::move(listKey), std::move(rows), 23, listRows)},
+             {ui::blank(3, ui::Justify::Right), ui::button("Cancel", {}, 12)}}};
+}
+
+std::optional<std::size_t> chosenRow(const std::vector<std::string>& rows,
+                                     const std::string& listKey, const ui::Event& event) {
+    if (event.closed || event.name == "Cancel") return std::nullopt;
+    const std::string chosen = event.text(listKey);
+    if (chosen.empty()) return std::nullopt;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == chosen) return i;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tally
