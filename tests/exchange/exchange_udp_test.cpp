@@ -6,7 +6,7 @@
 #include "protocol/exchange.h"
 #include "sim/emulator.h"
 #include "tests/exchange/loopback_plan.h"
-#include "tests/protocol/hex.h"
+#include "tests/support/hex.h"
 
 namespace tally {
 namespace {
