@@ -32,20 +32,14 @@ start_node() {
   node_pids+=("$!")
 }
 
-# The nodes are told apart by their MAC pairs. An emulator process numbers its own nodes' pairs,
-# so separate processes need separate first MAC bytes; they share the loopback broadcast listener.
-if "$SIM" --help | grep -q -- '--mac-first'; then
-  start_node --first 127.0.0.2 --mac-first 26 --firmware 43.5 --mixer 0 --multi 1 --receivers 20 --channel 1
-  start_node --first 127.0.0.3 --mac-first 27 --firmware 43.4 --mixer 1 --multi 1 --receivers 9 --channel 3
-  start_node --first 127.0.0.4 --mac-first 28 --firmware 44.0 --mixer 2 --multi 0 --receivers 20 --channel 5 --dhcp 1
-  NODES="  127.0.0.2  firmware 43.5  BlackMagic          20 receivers
+# The nodes are told apart by their MAC pairs: each emulator process numbers its own nodes' pairs,
+# so separate processes get separate first MAC bytes. They share the loopback broadcast listener.
+start_node --first 127.0.0.2 --mac-first 26 --firmware 43.5 --mixer 0 --multi 1 --receivers 20 --channel 1
+start_node --first 127.0.0.3 --mac-first 27 --firmware 43.4 --mixer 1 --multi 1 --receivers 9 --channel 3
+start_node --first 127.0.0.4 --mac-first 28 --firmware 44.0 --mixer 2 --multi 0 --receivers 20 --channel 5 --dhcp 1
+NODES="  127.0.0.2  firmware 43.5  BlackMagic          20 receivers
   127.0.0.3  firmware 43.4  vMix, multi-mode     9 receivers
   127.0.0.4  firmware 44.0  NetRepiter, DHCP    20 receivers"
-else
-  # Without a choice of MAC bytes only one process can play several distinct nodes.
-  start_node --first 127.0.0.2 --count 3 --firmware 43.5 --mixer 0 --multi 1 --receivers 20
-  NODES="  127.0.0.2 .. 127.0.0.4  firmware 43.5  BlackMagic  20 receivers"
-fi
 
 # A node that could not start (bad option, address in use) ends the demo before the tool opens.
 sleep 0.5
@@ -59,7 +53,6 @@ done
 echo "Three emulated nodes are running on loopback (each frame they receive is printed below):"
 echo "$NODES"
 echo 'In the first dialog ("Net interface") choose 127.0.0.1.'
-
 
 # Windows look for the icon file in the working directory.
 cd "$ROOT"
