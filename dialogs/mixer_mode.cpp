@@ -25,15 +25,14 @@ std::string modeName(int mixerType) {
 
 ui::WindowSpec mixerModeDialog(const NodeRecord& record) {
     using namespace dialogs;
-    return {
-        "Выбор микшера",
-        {
-            {label("Выберите Режим работы:")},
-            {blank(20), combo(kModeKey, std::vector<std::string>(mode.begin(), mode.end()),
-                                     modeName(record.Mixer_type), 13, 4)},
-            {label("")},
-            settingsButtonRow(kApply, 12),
-        }};
+    return {"Выбор микшера",
+            {
+                {label("Выберите Режим работы:")},
+                {blank(20), combo(kModeKey, std::vector<std::string>(mode.begin(), mode.end()),
+                                  modeName(record.Mixer_type), 13, 4)},
+                {label("")},
+                settingsButtonRow(kApply, 12),
+            }};
 }
 
 ui::Notice mixerGateNotice() {

@@ -19,24 +19,20 @@ inline ui::Notice noNodeNotice() {
 
 // The receiving endpoint could not be bound: commands still leave, but no reply can be heard.
 inline ui::Notice portBusyNotice(const std::string& ownAddress) {
-    return {"Tally port busy",
-            {" Порт 5454 на адресе " + ownAddress + " занят другой программой ",
-             " (возможно, уже запущена вторая копия программы): ",
-             " ответы устройств не принимаются "},
-            true,
-            5,
-            "Ok",
-            12};
+    return {
+        "Tally port busy",
+        {" Порт 5454 на адресе " + ownAddress + " занят другой программой ",
+         " (возможно, уже запущена вторая копия программы): ", " ответы устройств не принимаются "},
+        true,
+        5,
+        "Ok",
+        12};
 }
 
 // Firmware older than 43.5 for a command that needs it (brightness, test mode).
 inline ui::Notice oldFirmwareNotice() {
-    return {"Old FrimWare",
-            {" Ваша прошивка не поддерживает эту функцию "},
-            false,
-            14,
-            "   Ok   ",
-            0};
+    return {
+        "Old FrimWare", {" Ваша прошивка не поддерживает эту функцию "}, false, 14, "   Ok   ", 0};
 }
 
 }  // namespace tally

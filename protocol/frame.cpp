@@ -54,9 +54,13 @@ bool isCanonicalAddress(std::string_view text) {
     return false;
 }
 
-Command pollCommand() { return {opcode::Poll, {}}; }
+Command pollCommand() {
+    return {opcode::Poll, {}};
+}
 
-Command testCommand() { return {opcode::Test, {}}; }
+Command testCommand() {
+    return {opcode::Test, {}};
+}
 
 Command receiverSettingsCommand(const std::array<int, 22>& tallyRen) {
     return {opcode::ReceiverSettings, Payload(tallyRen.begin(), tallyRen.end())};

@@ -60,7 +60,9 @@ NodeRecord placeholderRecord() {
     return record;
 }
 
-NodeTable placeholderTable() { return {placeholderRecord()}; }
+NodeTable placeholderTable() {
+    return {placeholderRecord()};
+}
 
 bool isPlaceholder(const NodeTable& Node, std::size_t index) {
     return index < Node.size() && !Node[index].addr.has_value();

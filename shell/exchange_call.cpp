@@ -5,9 +5,9 @@
 namespace tally {
 
 void exchange(App& app, const std::string& host, const Command& command) {
-    const ExchangeReport report = app.net.writefile(app.ownAddress(), host, command.opcode,
-                                                    command.payload, app.state.Node,
-                                                    app.state.MsgCount);
+    const ExchangeReport report =
+        app.net.writefile(app.ownAddress(), host, command.opcode, command.payload, app.state.Node,
+                          app.state.MsgCount);
     if (report.frameBuilt && !report.listening && !app.state.portBusyNoticeShown) {
         app.state.portBusyNoticeShown = true;
         app.ui.showNotice(portBusyNotice(app.ownAddress()));

@@ -26,7 +26,9 @@ Element button(std::string text, std::string key, int width, std::optional<ui::C
 }
 
 // A blank label that only pushes the next element to the right.
-Element spacer(int width) { return ui::blank(width, Justify::Right); }
+Element spacer(int width) {
+    return ui::blank(width, Justify::Right);
+}
 
 // The editable lists of numbers, "1" to `count`, with no preset entry.
 Element numberList(std::string key, int count, int width) {
@@ -121,9 +123,9 @@ ui::WindowSpec mainWindowLayout(const State& state) {
          numberList("-ChanID-", 7, 3), button(" Применить ", "-sendSettings-", 16, normal)},
         {spacer(2), label({}, "-test_mode-")},
         {label("Настройка приемников:")},
-        {label("Приемник"), numberList("-CamI-", 20, 2), button(" Выбрать ", "-Cam-", 0, std::nullopt),
-         label("    изменить на"), numberList("-CamD-", 20, 4),
-         button(" Применить ", "-SetCam-", 16, std::nullopt)},
+        {label("Приемник"), numberList("-CamI-", 20, 2),
+         button(" Выбрать ", "-Cam-", 0, std::nullopt), label("    изменить на"),
+         numberList("-CamD-", 20, 4), button(" Применить ", "-SetCam-", 16, std::nullopt)},
         {label({})},
         {spacer(5), button("inputs map", "-inputs-", 16, normal), spacer(2),
          button(" Яркость ", "-SetLight-", 16, normal)},

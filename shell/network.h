@@ -18,7 +18,7 @@ struct AddressEntry {
 };
 
 class Network {
-public:
+  public:
     virtual ~Network() = default;
     // Every IPv4 entry of every interface, interfaces in the platform's order.
     virtual std::vector<AddressEntry> addressEntries() = 0;

@@ -40,8 +40,8 @@ struct Element {
     int width = 0;     // in characters; 0: fitted to the text
     int height = 0;    // rows; for a drop-down list, the rows its list shows
     Justify justify = Justify::None;
-    std::optional<Font> font;         // none: the default font
-    std::optional<ColorPair> colors;  // none: the theme's colours
+    std::optional<Font> font;          // none: the default font
+    std::optional<ColorPair> colors;   // none: the theme's colours
     std::vector<std::string> entries;  // ListBox and Combo
     std::string preset;                // Combo and Entry: initial text (need not be an entry)
     bool checked = false;              // CheckBox
@@ -74,7 +74,7 @@ struct Event {
     bool closed = false;  // the window's close button
     std::string name;     // a button's key or text, or a list's key when a row was selected
     std::map<std::string, std::string> texts;  // Combo, Entry and ListBox (selected row or "")
-    std::map<std::string, bool> ticks;          // CheckBox
+    std::map<std::string, bool> ticks;         // CheckBox
 
     std::string text(const std::string& key) const {
         const auto it = texts.find(key);
@@ -88,13 +88,13 @@ struct Event {
 
 // What a refresh writes into one main-window element; unset parts stay as they are.
 struct ElementUpdate {
-    std::optional<std::string> text;    // label or button caption, or a list's shown value
+    std::optional<std::string> text;  // label or button caption, or a list's shown value
     std::optional<ColorPair> colors;
     bool operator==(const ElementUpdate&) const = default;
 };
 
 class WindowPort {
-public:
+  public:
     virtual ~WindowPort() = default;
 
     // Shows a one-shot dialog, waits for its first event and closes it.

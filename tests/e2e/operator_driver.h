@@ -22,7 +22,7 @@
 namespace tally::testing {
 
 class OperatorDriver {
-public:
+  public:
     using Ready = std::function<bool()>;
     using Act = std::function<void(QWidget&)>;
 
@@ -82,7 +82,7 @@ public:
         if (QComboBox* combo = byKey<QComboBox>(window, key)) combo->setEditText(text);
     }
 
-private:
+  private:
     struct Step {
         std::string what;
         Ready ready;

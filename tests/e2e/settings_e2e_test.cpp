@@ -13,8 +13,9 @@ namespace {
 const std::string kApply = " Применить изменения ";
 
 bool showsRed(QWidget& window, const char* key) {
-    return OperatorDriver::byKey<QPushButton>(window, key)->styleSheet().contains(
-        "background-color: #ff0000");
+    return OperatorDriver::byKey<QPushButton>(window, key)
+        ->styleSheet()
+        .contains("background-color: #ff0000");
 }
 
 TEST(SettingsEndToEnd, EveryDialogReachesTheNodeAndTheAnswerRefreshesTheWindow) {
@@ -48,8 +49,7 @@ TEST(SettingsEndToEnd, EveryDialogReachesTheNodeAndTheAnswerRefreshesTheWindow) 
         OperatorDriver::buttonWithText(dialog, kApply)->click();
     });
     world.driver.onMain(
-        "the answer to the brightness command",
-        [&] { return !framesWith(node, 0xfc).empty(); },
+        "the answer to the brightness command", [&] { return !framesWith(node, 0xfc).empty(); },
         [](QWidget& window) {
             EXPECT_TRUE(showsRed(window, "-test-"));
             OperatorDriver::click(window, "-inputs-");

@@ -58,8 +58,8 @@ TEST(Collector, FlagFollowsTheLastQualifyingDatagram) {
     int MsgCount = 0;
     collectDatagram(hex(kStatus), "10.0.0.7", kOwn, table, MsgCount);
     // A poll from another computer: identifier, but opcode 0x2000.
-    collectDatagram(hex("51 75 6f 72 62 79 6e 01 00 20 0a 00 00 02 36 36"), "10.0.0.2", kOwn,
-                    table, MsgCount);
+    collectDatagram(hex("51 75 6f 72 62 79 6e 01 00 20 0a 00 00 02 36 36"), "10.0.0.2", kOwn, table,
+                    MsgCount);
     EXPECT_EQ(MsgCount, 0);
     EXPECT_EQ(table.size(), 1u);  // the record stays merged
 

@@ -1,8 +1,9 @@
 // Request frames byte for byte, one row per command; the expected bytes are literals.
 
+#include "protocol/frame.h"
+
 #include <gtest/gtest.h>
 
-#include "protocol/frame.h"
 #include "tests/support/hex.h"
 
 namespace tally {
@@ -28,8 +29,8 @@ class FrameBytes : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(FrameBytes, MatchesTheWireLayout) {
     const FrameCase& c = GetParam();
-    const std::optional<Bytes> frame = requestFrame("192.168.1.10", c.command.opcode,
-                                                    c.command.payload);
+    const std::optional<Bytes> frame =
+        requestFrame("192.168.1.10", c.command.opcode, c.command.payload);
     ASSERT_TRUE(frame.has_value());
     EXPECT_EQ(frame->size(), c.length);
     EXPECT_EQ(*frame, hex(c.expected));
@@ -55,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"network_settings",
                   networkSettingsCommand({192, 168, 1, 50, 1, 41, 192, 168, 1, 240, 40, 41}),
                   kHead + "00 f8" + kOwn + "c0 a8 01 32 01 29 c0 a8 01 f0 28 29", 28},
-        FrameCase{"mixer_mode", mixerModeCommand(2), kHead + "00 f7" + kOwn + "00 00 00 00 02 28 29",
-                  23},
+        FrameCase{"mixer_mode", mixerModeCommand(2),
+                  kHead + "00 f7" + kOwn + "00 00 00 00 02 28 29", 23},
         FrameCase{"select_receiver", selectReceiverCommand(5),
                   kHead + "00 fa" + kOwn + "00 28 29 05 28 29", 22},
         FrameCase{"renumber_receiver", renumberReceiverCommand(3, 12),

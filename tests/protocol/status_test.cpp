@@ -17,8 +17,8 @@ const std::string kReply =
     "51 75 6f 72 62 79 6e 01 00 21 0a 00 00 09 07 02 0a 00 ff ff "  // 0..19
     "c0 a8 01 f0 00 00 14 00 00 01 02 03 04 05 06 07 08 09 0a 0b "  // 20..39
     "0c 0d 0e 0f 10 11 12 13 14 00 00 28 00 00 2b 0a 00 00 01 01 "  // 40..59
-    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "               // 60..75
-    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";               // 76..91
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "              // 60..75
+    "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";              // 76..91
 
 const AddressBytes kSender{10, 0, 0, 7};
 
@@ -156,9 +156,9 @@ TEST(FirmwareGates, NumericComparison) {
         bool from435;
     };
     const Case cases[] = {
-        {"43", "5", true, true},   {"43", "4", true, false}, {"42", "9", false, false},
-        {"44", "0", true, true},   {"43", "10", true, true}, {"43", "3", false, false},
-        {"0", "0", false, false},  {"40", "0", false, false},
+        {"43", "5", true, true},  {"43", "4", true, false},  {"42", "9", false, false},
+        {"44", "0", true, true},  {"43", "10", true, true},  {"43", "3", false, false},
+        {"0", "0", false, false}, {"40", "0", false, false},
     };
     for (const Case& c : cases) {
         const std::array<std::string, 2> fw{c.major, c.minor};

@@ -21,7 +21,7 @@ struct SentFrame {
 };
 
 class FakeNetwork : public Network {
-public:
+  public:
     std::vector<AddressEntry> entries;
     std::vector<SentFrame> sent;
     bool portBusy = false;  // the receiving endpoint cannot be bound: nothing is received

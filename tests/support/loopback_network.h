@@ -10,7 +10,7 @@
 namespace tally::testing {
 
 class LoopbackNetwork : public Network {
-public:
+  public:
     explicit LoopbackNetwork(std::vector<AddressEntry> entries) : entries_(std::move(entries)) {}
 
     std::vector<AddressEntry> addressEntries() override { return entries_; }
@@ -21,7 +21,7 @@ public:
         return tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
     }
 
-private:
+  private:
     std::vector<AddressEntry> entries_;
 };
 

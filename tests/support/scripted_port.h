@@ -14,7 +14,7 @@
 namespace tally::testing {
 
 class ScriptedPort : public ui::WindowPort {
-public:
+  public:
     using DialogAnswer = std::function<ui::Event(const ui::WindowSpec&)>;
 
     // Shown windows in order: dialogs by title, notices by title (each also kept whole).

@@ -59,7 +59,9 @@ const LookCase kLooks[] = {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const LookCase& look, std::ostream* out) { *out << look.name; }
+void PrintTo(const LookCase& look, std::ostream* out) {
+    *out << look.name;
+}
 
 class MainWindowLook : public ::testing::TestWithParam<LookCase> {};
 
