@@ -1,7 +1,7 @@
 # Shared by ./run and ./test: install what is missing, then configure and build.
 # Sourced, not run.
 
-TALLY_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libgmock-dev fonts-dejavu-core)
+TALLY_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgtest-dev libgmock-dev fonts-dejavu-core dpkg-dev desktop-file-utils)
 
 tally_install() {
   local missing=()
