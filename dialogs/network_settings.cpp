@@ -1,6 +1,7 @@
 #include "dialogs/network_settings.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "dialogs/dialog_parts.h"
 #include "dialogs/handlers.h"
@@ -25,6 +26,10 @@ bool continuesCharacter(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
+bool isAscii(char c) {
+    return (static_cast<unsigned char>(c) & 0x80) == 0;
+}
+
 }  // namespace
 
 AddressParse parseAddressEntry(std::string_view text, int& error) {
@@ -32,7 +37,9 @@ AddressParse parseAddressEntry(std::string_view text, int& error) {
     std::array<bool, 4> started{};
     std::size_t position = 0;
     bool digitAfterFourth = false;
+    char previous = '\0';
     for (char c : text) {
+        const char before = std::exchange(previous, c);
         if (c == '.' || c == ',') {
             if (position < 4) ++position;
         } else if (c >= '0' && c <= '9') {
@@ -43,7 +50,8 @@ AddressParse parseAddressEntry(std::string_view text, int& error) {
             int& value = parse.numbers[position];
             value = started[position] ? std::min(value * 10 + (c - '0'), kOutOfRange) : c - '0';
             started[position] = true;
-        } else if (!continuesCharacter(c)) {
+        } else if (!continuesCharacter(c) || isAscii(before)) {
+            // A stray continuation byte (no character before it) is a fault of its own.
             ++error;
         }
     }

@@ -56,7 +56,9 @@ ui::Notice receiverNumberNotice() {
 void onSendUpdate(App& app) {
     app.state.MsgCount = 0;
     if (selectedIsPlaceholder(app)) return;
-    exchange(app, *app.selected().addr, pollCommand());
+    // A copy: the exchange may append to the node table, which would move the record's text.
+    const std::string host = *app.selected().addr;
+    exchange(app, host, pollCommand());
     if (app.state.MsgCount == 1) {
         WindowUPD(app, app.state.num);
     } else {

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         // One fault per character, however many bytes it takes (ARABIC-INDIC DIGIT THREE).
         ParseCase{"other_script_digit", "10.0.0.\u0663", false, {}, 2},
         ParseCase{"letter_inside_number", "1x0.0.0.5", true, {}, 1},
+        // A continuation byte with no character before it is a character of its own.
+        ParseCase{"stray_continuation_byte", "192.16\xb8.1.10", true, {}, 1},
         ParseCase{"above_255", "10.0.0.256", true, {}, 1},
         ParseCase{"several_above_255_count_once", "256.300.999.1000", true, {}, 1},
         ParseCase{"long_digit_run", "10.0.0." + kTwentyNines, true, {}, 1},

@@ -1,0 +1,171 @@
+#include "bench/tool_run.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "bench/process_stats.h"
+#include "protocol/exchange.h"
+#include "shell/network.h"
+#include "shell/startup.h"
+#include "shell/state.h"
+#include "ui/qt_window_port.h"
+#include "ui/theme.h"
+
+extern char** environ;
+
+namespace tally::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The real exchange with one fixed loopback entry.
+class FixedLoopbackNetwork : public Network {
+  public:
+    explicit FixedLoopbackNetwork(AddressEntry entry) : entry_(std::move(entry)) {}
+    std::vector<AddressEntry> addressEntries() override { return {entry_}; }
+    ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
+                             const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
+                             int& MsgCount) override {
+        return tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
+    }
+
+  private:
+    AddressEntry entry_;
+};
+
+// The Qt window port, ending the run at the first read of the main window's events after a
+// refresh wrote a node into it: the window is then filled. One pass of the event queue paints it
+// before the time is taken.
+class FilledWindowPort : public ui::WindowPort {
+  public:
+    explicit FilledWindowPort(ui::QtWindowPort& windows) : windows_(windows) {}
+
+    std::optional<long long> filledNs;
+
+    ui::Event showDialog(const ui::WindowSpec& spec) override { return windows_.showDialog(spec); }
+    void showNotice(const ui::Notice& notice) override { windows_.showNotice(notice); }
+    void buildMainWindow(const ui::WindowSpec& spec) override { windows_.buildMainWindow(spec); }
+    void update(const std::string& key, const ui::ElementUpdate& change) override {
+        windows_.update(key, change);
+        if (key == "-NodeIP-" && change.text && change.text->rfind("  Tally IP: ", 0) == 0)
+            nodeShown_ = true;
+    }
+    ui::Event nextMainEvent() override {
+        if (nodeShown_ && !filledNs) {
+            QApplication::processEvents();
+            filledNs = nowNs();
+        }
+        ui::Event closed;
+        closed.closed = true;
+        return closed;
+    }
+    void closeMainWindow() override { windows_.closeMainWindow(); }
+
+  private:
+    ui::QtWindowPort& windows_;
+    bool nodeShown_ = false;
+};
+
+}  // namespace
+
+int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs) {
+    const long long beforeApplication = nowNs();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "tally-bench";
+    char* argv[] = {name, nullptr};
+    QApplication application(argc, argv);
+    application.setQuitOnLastWindowClosed(false);
+    ui::applyTheme(application);
+
+    ui::QtWindowPort windows;
+    FilledWindowPort port(windows);
+    FixedLoopbackNetwork network({own, broadcast});
+    State state;
+    App tool{state, port, network};
+
+    // The operator: the first row of the interface and node choices; any other window is
+    // unexpected (a notice means no node answered) and is closed so the run ends.
+    std::string unexpected;
+    QTimer operatorTimer;
+    operatorTimer.setInterval(1);
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&unexpected] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        const std::string title = modal->windowTitle().toStdString();
+        const char* listKey =
+            title == "Net interface" ? "-LB-" : (title == "Tally " ? "-NewNode-" : nullptr);
+        if (listKey) {
+            auto* list = modal->findChild<QListWidget*>(QString::fromLatin1(listKey));
+            if (list && list->count() > 0 && !list->currentItem()) list->setCurrentRow(0);
+            return;
+        }
+        unexpected += "[" + title + "]";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    operatorTimer.start();
+
+    runTool(tool);
+
+    const ProcessStats stats = processStats();
+    const double filledMs = port.filledNs ? (*port.filledNs - spawnNs) / 1e6 : -1;
+    const double appMs = port.filledNs ? (*port.filledNs - beforeApplication) / 1e6 : -1;
+    std::printf("filled_ms=%.1f app_ms=%.1f peak_kb=%ld records=%zu unexpected=%s\n", filledMs,
+                appMs, stats.peakKb,
+                isPlaceholder(state.Node, 0) ? std::size_t{0} : state.Node.size(),
+                unexpected.empty() ? "none" : unexpected.c_str());
+    std::fflush(stdout);
+    return port.filledNs ? 0 : 1;
+}
+
+std::string spawnToolChild(const std::string& own, const std::string& broadcast) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    const std::string spawnNs = std::to_string(nowNs());
+    std::vector<std::string> args{"tally-bench", kToolChildFlag, own, broadcast, spawnNs};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string line;
+    if (spawned == 0) {
+        char buffer[512];
+        ssize_t got = 0;
+        while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) line.append(buffer, got);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) line = "failed: " + line;
+    }
+    ::close(out[0]);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace tally::bench

@@ -1,0 +1,24 @@
+#pragma once
+// The real tool — shell, Qt windows offscreen, UDP exchange — run inside this process against
+// loopback, for the figures that must measure the tool alone. The interface list holds one fixed
+// loopback entry (never a real network card); a timer answers the choice of interface and of
+// node with the first row, as an operator would.
+
+#include <string>
+
+namespace tally::bench {
+
+// Child side. Runs the tool until its main window has been filled and painted once, then closes
+// it. Prints one line to stdout:
+//   filled_ms=<since spawnNs> app_ms=<since before QApplication> peak_kb=<VmHWM>
+//   records=<node records> unexpected=<titles of windows nobody expected>
+// `spawnNs` is the parent's steady clock (CLOCK_MONOTONIC) just before it started this process.
+int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs);
+
+// Parent side: runs this program again with the child arguments and returns the child's line
+// (empty when it failed).
+std::string spawnToolChild(const std::string& own, const std::string& broadcast);
+
+inline constexpr const char* kToolChildFlag = "--tool-child";
+
+}  // namespace tally::bench
