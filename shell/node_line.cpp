@@ -37,13 +37,14 @@ std::string inputsText(const std::array<int, 21>& Tally_Ren) {
 }  // namespace
 
 std::string nodeLine(const NodeRecord& record) {
-    // The placeholder has no address; it is never offered beside real nodes, but stays readable.
+    // The address comes first; what tells nodes apart at a glance (mode, firmware, channel)
+    // follows, since the list shows only the start of each line.
     std::string line = record.addr.value_or("no-address");
-    line += "  MAC " + record.MACad[0] + ":" + record.MACad[1];
-    line += "  FW " + record.FW_NAMBER[0] + "." + record.FW_NAMBER[1];
     line += "  " + mixerName(record.Mixer_type);
+    line += "  FW " + record.FW_NAMBER[0] + "." + record.FW_NAMBER[1];
     line += "  channel " + std::to_string(record.Channel);
     line += "  " + std::to_string(record.Tally_Ren[0]) + " receivers";
+    line += "  MAC " + record.MACad[0] + ":" + record.MACad[1];
     line += "  inputs " + inputsText(record.Tally_Ren);
     line += "  switcher " + record.IP_ATEM;
     line += "  " + dhcpText(record.DHCP);

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Events, ChoiceRefused,
                                            RefusalCase{"Cancel", ScriptedPort::press("Cancel")},
                                            RefusalCase{"NoRowSelected", chooseLine("")},
                                            RefusalCase{"UnknownLine",
-                                                       chooseLine("127.0.0.200  MAC 0x0:0x0")}),
+                                                       chooseLine("127.0.0.200  BlackMagic  FW 43.5")}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChangeNode, OnlyTheSecondPollsFlagDecidesTheNotice) {
