@@ -4,12 +4,12 @@
 #   TALLY_SANITIZE  ""                   plain build (default)
 #                   "address,undefined"  ASan + UBSan; any undefined behaviour fails the test
 #                   "thread"             TSan
-#   TALLY_FUZZ      ON builds the libFuzzer targets in fuzz/ (clang only); the code they reach is
+#   TALLY_FUZZ      ON builds the libFuzzer targets in fuzzing/ (clang only); the code they reach is
 #                   instrumented for coverage with -fsanitize=fuzzer-no-link.
 
 set(TALLY_SANITIZE "" CACHE STRING "Sanitizers for every target: \"\", \"address,undefined\" or \"thread\"")
 set_property(CACHE TALLY_SANITIZE PROPERTY STRINGS "" "address,undefined" "thread")
-option(TALLY_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
+option(TALLY_FUZZ "Build the libFuzzer targets in fuzzing/ (needs clang)" OFF)
 
 set(_tally_sanitizers "${TALLY_SANITIZE}")
 if(TALLY_FUZZ)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QNetworkProxy>
 #include <QString>
 #include <QUdpSocket>
 #include <array>
@@ -16,6 +17,10 @@
 namespace tally {
 
 namespace {
+
+// Datagrams to the nodes never go through a proxy. Saying so spares every socket Qt's system
+// proxy lookup, which runs libproxy on a thread of its own for each exchange.
+void withoutProxy(QUdpSocket& socket) { socket.setProxy(QNetworkProxy::NoProxy); }
 
 QHostAddress hostAddress(std::string_view text) {
     return QHostAddress(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
@@ -32,6 +37,7 @@ struct Endpoint {
 bool sendOnce(const Bytes& frame, std::string_view host) {
     if (!isCanonicalAddress(host)) return false;
     QUdpSocket sender;
+    withoutProxy(sender);
     const qint64 written =
         sender.writeDatagram(reinterpret_cast<const char*>(frame.data()),
                              static_cast<qint64>(frame.size()), hostAddress(host), kPort);
@@ -70,6 +76,7 @@ void thread_function(std::string_view IPlisten, std::promise<Endpoint>& bound,
                      std::future<bool> requestSent, NodeTable& Node, int& MsgCount,
                      int& datagrams) {
     QUdpSocket endpoint;
+    withoutProxy(endpoint);
     Endpoint state;
     state.listening =
         endpoint.bind(hostAddress(IPlisten), kPort, QAbstractSocket::DontShareAddress);

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets into fuzzing/corpus/<target>/.
+
+The bytes are laid out here by hand from the wire format, not by the tool's own encoder, so a
+fault in the encoder cannot hide in the seeds. Run once; the files are committed.
+"""
+import pathlib
+
+HERE = pathlib.Path(__file__).resolve().parent
+CORPUS = HERE / "corpus"
+
+FRAME_ID = b"Quorbyn"
+OWN = bytes([192, 168, 1, 5])
+
+
+def status_reply(mac, channel_code, length=92, configured=(192, 168, 1, 20), dhcp=0,
+                 testmode=0, switcher=(192, 168, 1, 240), receivers=20, firmware=(43, 5),
+                 mixer=0, multi=1):
+    reply = bytearray(92)
+    reply[0:7] = FRAME_ID
+    reply[7] = 1
+    reply[8:10] = bytes([0x00, 0x21])
+    reply[10:14] = bytes(configured)
+    reply[14] = dhcp
+    reply[15] = testmode
+    reply[16:18] = bytes(mac)
+    reply[20:24] = bytes(switcher)
+    reply[26] = receivers
+    for k in range(1, 21):
+        reply[28 + k] = k % 9
+    reply[51] = channel_code
+    reply[54:56] = bytes(firmware)
+    reply[58] = mixer
+    reply[59] = multi
+    if length <= 92:
+        return bytes(reply[:length])
+    return bytes(reply) + bytes(length - 92)
+
+
+def request(opcode_high, payload=bytes(27)):
+    return FRAME_ID + bytes([1, 0x00, opcode_high]) + OWN + bytes([54, 54]) + bytes(payload)
+
+
+REPLIES = {
+    "reply92": status_reply((0x0A, 0x00), 40),
+    "reply56": status_reply((0xAB, 0xCD), 120, length=56, dhcp=7, testmode=2),
+    "reply51": status_reply((0x01, 0x02), 0, length=51),  # too short to carry a channel code
+    "reply120": status_reply((0x10, 0x20), 0, length=120, firmware=(43, 4), mixer=3),
+}
+
+FRAMES = {
+    "poll": request(0x20),
+    "receiver_settings": request(0x60, bytes([20] + list(range(1, 21)) + [40])),
+    "mixer_mode": request(0xF7, bytes([0, 0, 0, 0, 2, 40, 41])),
+    "network_settings": request(0xF8, bytes([192, 168, 1, 10, 1, 41, 192, 168, 1, 240, 40, 41])),
+    "select_receiver": request(0xFA, bytes([0, 40, 41, 3, 40, 41])),
+    "renumber_receiver": request(0xFB, bytes([0, 40, 41, 3, 7, 40, 41])),
+    "receiver_brightness": request(0xFC, bytes([0, 40, 41, 3, 9, 40, 41])),
+    "all_brightness": request(0xFD, bytes([0, 40, 41, 0, 10, 40, 41])),
+    "test": request(0xFE),
+}
+
+ADDRESSES = {
+    "plain": "192.168.1.10",
+    "leading_zeros": "192.168.001.010",
+    "commas": "192,168,1,10",
+    "mixed": "192.168,1.10",
+    "trailing_dot": "10.0.0.5.",
+    "five_numbers": "10.0.0.5.7",
+    "three_numbers": "10.0.0",
+    "empty_position": "10..0.5",
+    "leading_dot": ".10.0.0.5",
+    "letter": "10.0.0.a",
+    "blank": " 10.0.0.5",
+    "above_255": "10.0.0.256",
+    "long_run": "10.0.0." + "9" * 20,
+    "cyrillic": "10.0.0.б",
+    "arabic_digit": "10.0.0.\u0665",
+    "empty": "",
+}
+
+
+def write(target, name, data):
+    folder = CORPUS / target
+    folder.mkdir(parents=True, exist_ok=True)
+    (folder / name).write_bytes(data)
+
+
+def main():
+    # status_table: one selector byte (the sender), then datagrams that each start with the frame
+    # identifier.
+    for name, reply in REPLIES.items():
+        write("status_table", name, bytes([7]) + reply)
+    for name, frame in FRAMES.items():
+        write("status_table", name, bytes([7]) + frame)
+    # Several nodes in one input, one of them answering twice: appends and a replacement.
+    write("status_table", "three_nodes_one_twice",
+          bytes([9]) + REPLIES["reply92"] + REPLIES["reply56"] + REPLIES["reply120"]
+          + status_reply((0x0A, 0x00), 100, dhcp=1))
+
+    # collector: selector byte, four sender address bytes, then the datagram.
+    node = bytes([0b10, 192, 168, 1, 20])  # a node sends, the table already knows nodes
+    own = bytes([0b01, 192, 168, 1, 5])    # the own poll coming back
+    for name, reply in REPLIES.items():
+        write("collector", name, node + reply)
+    for name, frame in FRAMES.items():
+        write("collector", name, own + frame if name == "poll" else node + frame)
+    write("collector", "identifier_prefix", node + FRAME_ID[:5])
+    write("collector", "no_identifier", node + b"hello tally")
+
+    for name, text in ADDRESSES.items():
+        write("address_entry", name, text.encode("utf-8"))
+
+
+if __name__ == "__main__":
+    main()
