@@ -59,9 +59,13 @@ class FilledWindowPort : public ui::WindowPort {
 
     std::optional<long long> filledNs;
 
-    ui::Event showDialog(const ui::WindowSpec& spec) override { return windows_.showDialog(spec); }
+    ui::Event showDialog(const ui::WindowSpec& windowSpec) override {
+        return windows_.showDialog(windowSpec);
+    }
     void showNotice(const ui::Notice& notice) override { windows_.showNotice(notice); }
-    void buildMainWindow(const ui::WindowSpec& spec) override { windows_.buildMainWindow(spec); }
+    void buildMainWindow(const ui::WindowSpec& windowSpec) override {
+        windows_.buildMainWindow(windowSpec);
+    }
     void update(const std::string& key, const ui::ElementUpdate& change) override {
         windows_.update(key, change);
         if (key == "-NodeIP-" && change.text && change.text->rfind("  Tally IP: ", 0) == 0)

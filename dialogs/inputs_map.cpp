@@ -34,7 +34,7 @@ std::string uniKey(int n) {
 
 ui::WindowSpec inputsMapDialog(const NodeRecord& record, const std::vector<std::string>& Data) {
     using namespace dialogs;
-    ui::WindowSpec spec{"Переназначение входов", {}};
+    ui::WindowSpec windowSpec{"Переназначение входов", {}};
     for (int first = 1; first <= kReceivers; first += kPerBlock) {
         ui::Row boxes{label("Tally Recivers ")};
         ui::Row inputs{label("ATEM Inputs    ")};
@@ -43,12 +43,12 @@ ui::WindowSpec inputsMapDialog(const NodeRecord& record, const std::vector<std::
             boxes.push_back(checkBox("Cam" + std::to_string(n), camKey(n), input != 0));
             inputs.push_back(combo(uniKey(n), Data, std::to_string(input), 6, 10));
         }
-        spec.rows.push_back(std::move(boxes));
-        spec.rows.push_back(std::move(inputs));
-        spec.rows.push_back({label("")});
+        windowSpec.rows.push_back(std::move(boxes));
+        windowSpec.rows.push_back(std::move(inputs));
+        windowSpec.rows.push_back({label("")});
     }
-    spec.rows.push_back(settingsButtonRow(kApply));
-    return spec;
+    windowSpec.rows.push_back(settingsButtonRow(kApply));
+    return windowSpec;
 }
 
 ui::Notice inputsGateNotice() {

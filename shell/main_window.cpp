@@ -107,9 +107,9 @@ ui::WindowSpec mainWindowLayout(const State& state) {
     Element version = label({}, "-SW-");
     version.font = kVersionFont;
 
-    ui::WindowSpec spec;
-    spec.title = "Настройка Tally";
-    spec.rows = {
+    ui::WindowSpec windowSpec;
+    windowSpec.title = "Настройка Tally";
+    windowSpec.rows = {
         {label({}, "-NodeMac-"), label(" "), label({}, "-FW_NAMBER-"), label("    "),
          label({}, "-Mixer_type-")},
         {button(" Выбрать другое ", "-ChanGadjet-", 16, normal), spacer(27),
@@ -135,7 +135,7 @@ ui::WindowSpec mainWindowLayout(const State& state) {
         {label({})},
         {version},
     };
-    return spec;
+    return windowSpec;
 }
 
 void WindowUPD(App& app, int n) {

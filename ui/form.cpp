@@ -73,11 +73,12 @@ QWidget* makeEntry(QWidget& host, const Element& element) {
 
 }  // namespace
 
-Form::Form(QWidget& host, const WindowSpec& spec, Report report) : report_(std::move(report)) {
+Form::Form(QWidget& host, const WindowSpec& windowSpec, Report report)
+    : report_(std::move(report)) {
     auto* rows = new QVBoxLayout(&host);
     rows->setSpacing(4);
     QWidget* previousControl = nullptr;
-    for (const Row& row : spec.rows) {
+    for (const Row& row : windowSpec.rows) {
         auto* line = new QHBoxLayout;
         line->setSpacing(4);
         rows->addLayout(line);

@@ -18,8 +18,8 @@ class Form {
     // Called with the event name when a button is pressed or a list row is selected.
     using Report = std::function<void(const std::string& name)>;
 
-    // Fills `host` (which must have no layout yet) with the rows of `spec`.
-    Form(QWidget& host, const WindowSpec& spec, Report report);
+    // Fills `host` (which must have no layout yet) with the rows of `windowSpec`.
+    Form(QWidget& host, const WindowSpec& windowSpec, Report report);
     ~Form();
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;

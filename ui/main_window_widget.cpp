@@ -5,10 +5,11 @@
 
 namespace tally::ui {
 
-MainWindow::MainWindow(const WindowSpec& spec) {
-    setWindowTitle(QString::fromStdString(spec.title));
-    form_ = std::make_unique<Form>(
-        *this, spec, [this](const std::string& name) { queue(form_->eventWithValues(name)); });
+MainWindow::MainWindow(const WindowSpec& windowSpec) {
+    setWindowTitle(QString::fromStdString(windowSpec.title));
+    form_ = std::make_unique<Form>(*this, windowSpec, [this](const std::string& name) {
+        queue(form_->eventWithValues(name));
+    });
 }
 
 MainWindow::~MainWindow() {

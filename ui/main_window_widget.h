@@ -15,7 +15,7 @@ namespace tally::ui {
 
 class MainWindow : public QWidget {
   public:
-    explicit MainWindow(const WindowSpec& spec);
+    explicit MainWindow(const WindowSpec& windowSpec);
     ~MainWindow() override;
 
     Form& form() { return *form_; }

@@ -3,14 +3,14 @@
 namespace tally::ui {
 
 WindowSpec noticeWindow(const Notice& notice) {
-    WindowSpec spec;
-    spec.title = notice.title;
+    WindowSpec windowSpec;
+    windowSpec.title = notice.title;
     for (const std::string& line : notice.lines) {
         Element label;
         label.text = line;
-        spec.rows.push_back({label});
+        windowSpec.rows.push_back({label});
     }
-    if (notice.blankLineAfter) spec.rows.push_back({Element{}});
+    if (notice.blankLineAfter) windowSpec.rows.push_back({Element{}});
 
     Element spacer;
     spacer.width = notice.labelWidth;
@@ -19,8 +19,8 @@ WindowSpec noticeWindow(const Notice& notice) {
     button.kind = ElementKind::Button;
     button.text = notice.button;
     button.width = notice.buttonWidth;
-    spec.rows.push_back({spacer, button});
-    return spec;
+    windowSpec.rows.push_back({spacer, button});
+    return windowSpec;
 }
 
 }  // namespace tally::ui

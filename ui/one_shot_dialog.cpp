@@ -2,9 +2,9 @@
 
 namespace tally::ui {
 
-OneShotDialog::OneShotDialog(const WindowSpec& spec, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromStdString(spec.title));
-    form_ = std::make_unique<Form>(*this, spec, [this](const std::string& name) {
+OneShotDialog::OneShotDialog(const WindowSpec& windowSpec, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromStdString(windowSpec.title));
+    form_ = std::make_unique<Form>(*this, windowSpec, [this](const std::string& name) {
         if (first_) return;
         first_ = form_->eventWithValues(name);
         accept();

@@ -12,7 +12,7 @@ namespace tally::ui {
 
 class OneShotDialog : public QDialog {
   public:
-    OneShotDialog(const WindowSpec& spec, QWidget* parent);
+    OneShotDialog(const WindowSpec& windowSpec, QWidget* parent);
     ~OneShotDialog() override;
 
     // Shows the dialog modally and returns its first event with the values of its inputs.

@@ -11,8 +11,8 @@ QtWindowPort::QtWindowPort(QString iconFile) : iconFile_(std::move(iconFile)) {}
 
 QtWindowPort::~QtWindowPort() = default;
 
-Event QtWindowPort::showDialog(const WindowSpec& spec) {
-    OneShotDialog dialog(spec, main_.get());
+Event QtWindowPort::showDialog(const WindowSpec& windowSpec) {
+    OneShotDialog dialog(windowSpec, main_.get());
     dialog.setWindowIcon(windowIcon(iconFile_));
     return dialog.run();
 }
@@ -21,8 +21,8 @@ void QtWindowPort::showNotice(const Notice& notice) {
     showDialog(noticeWindow(notice));
 }
 
-void QtWindowPort::buildMainWindow(const WindowSpec& spec) {
-    main_ = std::make_unique<MainWindow>(spec);
+void QtWindowPort::buildMainWindow(const WindowSpec& windowSpec) {
+    main_ = std::make_unique<MainWindow>(windowSpec);
     main_->setWindowIcon(windowIcon(iconFile_));
     main_->show();
 }

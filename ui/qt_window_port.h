@@ -21,10 +21,10 @@ class QtWindowPort : public WindowPort {
     QtWindowPort(const QtWindowPort&) = delete;
     QtWindowPort& operator=(const QtWindowPort&) = delete;
 
-    Event showDialog(const WindowSpec& spec) override;
+    Event showDialog(const WindowSpec& windowSpec) override;
     void showNotice(const Notice& notice) override;
 
-    void buildMainWindow(const WindowSpec& spec) override;
+    void buildMainWindow(const WindowSpec& windowSpec) override;
     void update(const std::string& key, const ElementUpdate& change) override;
     Event nextMainEvent() override;
     void closeMainWindow() override;

@@ -98,12 +98,12 @@ class WindowPort {
     virtual ~WindowPort() = default;
 
     // Shows a one-shot dialog, waits for its first event and closes it.
-    virtual Event showDialog(const WindowSpec& spec) = 0;
+    virtual Event showDialog(const WindowSpec& windowSpec) = 0;
     // Shows a notice and waits until it is closed, by its button or its close button.
     virtual void showNotice(const Notice& notice) = 0;
 
     // Builds the main window complete; it shows once built.
-    virtual void buildMainWindow(const WindowSpec& spec) = 0;
+    virtual void buildMainWindow(const WindowSpec& windowSpec) = 0;
     virtual void update(const std::string& key, const ElementUpdate& change) = 0;
     // Waits, with no time-out, for the main window's next event.
     virtual Event nextMainEvent() = 0;

@@ -75,10 +75,10 @@ struct DialogWorld {
 // what an operator does who edits some inputs and applies.
 inline ScriptedPort::DialogAnswer pressWithShownValues(
     std::string button, std::function<void(ui::Event&)> change = {}) {
-    return [button, change](const ui::WindowSpec& spec) {
+    return [button, change](const ui::WindowSpec& windowSpec) {
         ui::Event event;
         event.name = button;
-        for (const ui::Row& row : spec.rows) {
+        for (const ui::Row& row : windowSpec.rows) {
             for (const ui::Element& element : row) {
                 if (element.kind == ui::ElementKind::CheckBox) {
                     event.ticks[element.key] = element.checked;
@@ -94,13 +94,13 @@ inline ScriptedPort::DialogAnswer pressWithShownValues(
 }
 
 // One line per element, so that a dialog's whole layout compares against literal text.
-inline std::vector<std::string> describe(const ui::WindowSpec& spec) {
+inline std::vector<std::string> describe(const ui::WindowSpec& windowSpec) {
     static const char* const kKinds[] = {"Label", "Button",   "ListBox",
                                          "Combo", "CheckBox", "Entry"};
     static const char* const kJustify[] = {"", "left", "right", "center"};
-    std::vector<std::string> lines{"title [" + spec.title + "]"};
-    for (std::size_t r = 0; r < spec.rows.size(); ++r) {
-        for (const ui::Element& e : spec.rows[r]) {
+    std::vector<std::string> lines{"title [" + windowSpec.title + "]"};
+    for (std::size_t r = 0; r < windowSpec.rows.size(); ++r) {
+        for (const ui::Element& e : windowSpec.rows[r]) {
             std::ostringstream line;
             line << r + 1 << ' ' << kKinds[static_cast<int>(e.kind)] << " [" << e.text << "]";
             if (!e.key.empty()) line << " key " << e.key;

@@ -60,8 +60,9 @@ TEST(ChangeNode, ThreeAnswersListedInTableOrderAndTheThirdChosen) {
     Harness h;
     h.chooseLoopback();
     h.nodes = threeNodes();
-    h.port.answerDialog(
-        [](const ui::WindowSpec& spec) { return chooseLine(spec.rows.at(1).at(0).entries.at(2)); });
+    h.port.answerDialog([](const ui::WindowSpec& windowSpec) {
+        return chooseLine(windowSpec.rows.at(1).at(0).entries.at(2));
+    });
 
     ChangeNode(h.app);
 
@@ -111,13 +112,13 @@ TEST_P(ChoiceRefused, SetsTheEndFlagAndKeepsNum) {
     EXPECT_EQ(h.state.num, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, ChoiceRefused,
-                         ::testing::Values(RefusalCase{"CloseButton", ScriptedPort::closeButton()},
-                                           RefusalCase{"Cancel", ScriptedPort::press("Cancel")},
-                                           RefusalCase{"NoRowSelected", chooseLine("")},
-                                           RefusalCase{"UnknownLine",
-                                                       chooseLine("127.0.0.200  BlackMagic  FW 43.5")}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Events, ChoiceRefused,
+    ::testing::Values(RefusalCase{"CloseButton", ScriptedPort::closeButton()},
+                      RefusalCase{"Cancel", ScriptedPort::press("Cancel")},
+                      RefusalCase{"NoRowSelected", chooseLine("")},
+                      RefusalCase{"UnknownLine", chooseLine("127.0.0.200  BlackMagic  FW 43.5")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ChangeNode, OnlyTheSecondPollsFlagDecidesTheNotice) {
     Harness h;

@@ -79,13 +79,13 @@ const std::vector<Expected> kLayout = {
 
 TEST(MainWindowLayout, SeventeenRowsExactlyAsDrawn) {
     const State state;
-    const ui::WindowSpec spec = mainWindowLayout(state);
-    EXPECT_EQ(spec.title, "Настройка Tally");
-    ASSERT_EQ(spec.rows.size(), 17u);
+    const ui::WindowSpec windowSpec = mainWindowLayout(state);
+    EXPECT_EQ(windowSpec.title, "Настройка Tally");
+    ASSERT_EQ(windowSpec.rows.size(), 17u);
 
     std::size_t index = 0;
-    for (std::size_t row = 0; row < spec.rows.size(); ++row) {
-        for (const ui::Element& element : spec.rows[row]) {
+    for (std::size_t row = 0; row < windowSpec.rows.size(); ++row) {
+        for (const ui::Element& element : windowSpec.rows[row]) {
             ASSERT_LT(index, kLayout.size()) << "extra element in row " << row + 1;
             const Expected& want = kLayout[index++];
             SCOPED_TRACE(::testing::Message() << "row " << row + 1 << " key '" << want.key

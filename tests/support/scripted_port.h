@@ -63,20 +63,20 @@ class ScriptedPort : public ui::WindowPort {
         return it == view.end() ? std::nullopt : it->second.colors;
     }
 
-    ui::Event showDialog(const ui::WindowSpec& spec) override {
-        dialogs.push_back(spec);
-        shownTitles.push_back(spec.title);
+    ui::Event showDialog(const ui::WindowSpec& windowSpec) override {
+        dialogs.push_back(windowSpec);
+        shownTitles.push_back(windowSpec.title);
         if (dialogAnswers.empty()) return closeButton();
         DialogAnswer answer = std::move(dialogAnswers.front());
         dialogAnswers.pop_front();
-        return answer(spec);
+        return answer(windowSpec);
     }
     void showNotice(const ui::Notice& notice) override {
         notices.push_back(notice);
         shownTitles.push_back(notice.title);
         if (onNotice) onNotice(notice);
     }
-    void buildMainWindow(const ui::WindowSpec& spec) override { mainWindow = spec; }
+    void buildMainWindow(const ui::WindowSpec& windowSpec) override { mainWindow = windowSpec; }
     void update(const std::string& key, const ui::ElementUpdate& change) override {
         updates.emplace_back(key, change);
         ui::ElementUpdate& shown = view[key];

@@ -49,13 +49,13 @@ class NoticeWindowTest : public ::testing::TestWithParam<NoticeCase> {};
 
 TEST_P(NoticeWindowTest, RowsAreLinesBlankLineThenLabelAndButton) {
     const NoticeCase& c = GetParam();
-    const WindowSpec spec = noticeWindow(c.notice);
-    EXPECT_EQ(spec.title, c.notice.title);
-    ASSERT_EQ(spec.rows.size(), c.rows.size());
+    const WindowSpec windowSpec = noticeWindow(c.notice);
+    EXPECT_EQ(windowSpec.title, c.notice.title);
+    ASSERT_EQ(windowSpec.rows.size(), c.rows.size());
     for (std::size_t r = 0; r < c.rows.size(); ++r) {
-        ASSERT_EQ(spec.rows[r].size(), c.rows[r].size()) << "row " << r;
+        ASSERT_EQ(windowSpec.rows[r].size(), c.rows[r].size()) << "row " << r;
         for (std::size_t e = 0; e < c.rows[r].size(); ++e) {
-            const Element& got = spec.rows[r][e];
+            const Element& got = windowSpec.rows[r][e];
             const Expected& want = c.rows[r][e];
             EXPECT_EQ(got.kind, want.kind) << r << "/" << e;
             EXPECT_EQ(got.text, want.text) << r << "/" << e;
