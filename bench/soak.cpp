@@ -28,6 +28,7 @@ Figure soak(int exchanges) {
     sim::EmulatorOptions options;
     options.firstAddress = kSoakNode;
     options.listenBroadcast = false;
+    options.keepFrames = false;  // the soak measures the exchange, not the emulator's log
     sim::Emulator emulator(options);
     std::string error;
     if (!emulator.start(&error)) {

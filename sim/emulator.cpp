@@ -96,6 +96,7 @@ bool Emulator::start(std::string* error) {
         std::lock_guard lock(mutex_);
         nodes_.clear();
         received_.clear();
+        receivedCount_ = 0;
         sent_ = 0;
         for (std::size_t i = 0; i < addresses_.size(); ++i) {
             NodeMemory node;
@@ -135,7 +136,7 @@ std::vector<ReceivedFrame> Emulator::received() const {
 
 bool Emulator::waitForFrames(std::size_t n, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
-    return frameArrived_.wait_for(lock, timeout, [&] { return received_.size() >= n; });
+    return frameArrived_.wait_for(lock, timeout, [&] { return receivedCount_ >= n; });
 }
 
 std::size_t Emulator::sentCount() const {
@@ -213,7 +214,8 @@ void Emulator::run() {
 void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_point now) {
     {
         std::lock_guard lock(mutex_);
-        received_.push_back(frame);
+        ++receivedCount_;
+        if (options_.keepFrames) received_.push_back(frame);
     }
     frameArrived_.notify_all();
     if (options_.onFrame) options_.onFrame(frame);

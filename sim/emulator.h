@@ -50,6 +50,9 @@ struct EmulatorOptions {
 
     // Called on the emulator's thread for every frame received (the program prints them).
     std::function<void(const ReceivedFrame&)> onFrame;
+    // Keep every frame for received(). A long run (the program, the soak) counts them only, so
+    // that its memory stays flat.
+    bool keepFrames = true;
 };
 
 // Runs its sockets on its own thread; every public call is thread-safe.
@@ -69,7 +72,8 @@ class Emulator {
     std::string address(int index) const;
 
     std::vector<ReceivedFrame> received() const;
-    // Waits until at least `n` frames have been received, or the timeout passes.
+    // Waits until at least `n` frames have been received, or the timeout passes (counted also when
+    // the frames are not kept).
     bool waitForFrames(std::size_t n, std::chrono::milliseconds timeout) const;
     // Number of datagrams the nodes have handed to their sockets (replies, foreign frames,
     // chatter).
@@ -98,6 +102,7 @@ class Emulator {
     mutable std::condition_variable frameArrived_;
     std::vector<NodeMemory> nodes_;
     std::vector<ReceivedFrame> received_;
+    std::size_t receivedCount_ = 0;
     std::size_t sent_ = 0;
     std::chrono::steady_clock::time_point lastSent_{};
 };

@@ -190,6 +190,8 @@ int main(int argc, char** argv) {
     }
     options.base.channelCode = static_cast<std::uint8_t>((channel - 1) * 20);
     // Runs on the emulator's only thread, so the lines never interleave.
+    // Frames are printed, not kept: the program may run for days.
+    options.keepFrames = false;
     options.onFrame = [](const tally::sim::ReceivedFrame& frame) {
         std::printf("%s %s:%u %s %s\n", frame.node.c_str(), frame.sender.c_str(),
                     static_cast<unsigned>(frame.senderPort), opcodeHex(frame.bytes).c_str(),

@@ -160,5 +160,24 @@ TEST(EmulatorReply, GoesToTheOwnAddressFieldAndNeverLeavesLoopback) {
     EXPECT_EQ(emulator.sentCount(), 1u);
 }
 
+// A long run counts frames without keeping them, so its memory stays flat.
+TEST(EmulatorFrames, CountedButNotKeptWhenAskedNotTo) {
+    constexpr int k = 51;
+    EmulatorOptions options = tally::testing::nodesFor(k);
+    options.keepFrames = false;
+    Emulator emulator(options);
+    std::string error;
+    ASSERT_TRUE(emulator.start(&error)) << error;
+    auto sender = LoopbackSocket::bind({127, 1, 51, 2}, 0, false, &error);
+    ASSERT_TRUE(sender) << error;
+
+    const Bytes poll = *requestFrame("127.1.51.1", opcode::Poll, {});
+    ASSERT_TRUE(sender->sendTo(poll, {127, 1, 51, 10}, kPort));
+    ASSERT_TRUE(sender->sendTo(poll, {127, 1, 51, 10}, kPort));
+
+    EXPECT_TRUE(emulator.waitForFrames(2, std::chrono::seconds(5)));
+    EXPECT_TRUE(emulator.received().empty());
+}
+
 }  // namespace
 }  // namespace tally::sim
