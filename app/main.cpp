@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "app/system_network.h"
-#include "shell/startup.h"
 #include "shell/state.h"
+#include "tool/startup.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 

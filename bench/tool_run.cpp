@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <chrono>
@@ -17,8 +18,8 @@
 #include "bench/process_stats.h"
 #include "protocol/exchange.h"
 #include "shell/network.h"
-#include "shell/startup.h"
 #include "shell/state.h"
+#include "tool/startup.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 
@@ -118,7 +119,12 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
             title == "Net interface" ? "-LB-" : (title == "Tally " ? "-NewNode-" : nullptr);
         if (listKey) {
             auto* list = modal->findChild<QListWidget*>(QString::fromLatin1(listKey));
-            if (list && list->count() > 0 && !list->currentItem()) list->setCurrentRow(0);
+            if (list && list->count() > 0) {
+                // A highlighted row is no choice: Return on it is, as for an operator.
+                list->setCurrentRow(0);
+                QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(list, &choose);
+            }
             return;
         }
         unexpected += "[" + title + "]";

@@ -9,8 +9,6 @@ namespace tally {
 
 ui::WindowSpec inputsMapDialog(const NodeRecord& record, const std::vector<std::string>& Data);
 
-ui::Notice inputsGateNotice();
-
 // Shows the dialog and sends the receiver settings with the chosen inputs.
 void InputSet(App& app);
 

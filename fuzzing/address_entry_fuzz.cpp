@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dialogs/network_settings.h"
 #include "fuzzing/table_checks.h"
+#include "rules/address_entry.h"
 
 namespace {
 

@@ -44,6 +44,10 @@ bool isCanonicalAddress(std::string_view text) {
         const std::string_view part =
             text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
         if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
+        // Only the ten digits form a part: from_chars alone would take a leading minus sign.
+        for (char c : part) {
+            if (c < '0' || c > '9') return false;
+        }
         int value = 0;
         const auto [ptr, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
         if (ec != std::errc{} || ptr != part.data() + part.size() || value > 255) return false;

@@ -1,36 +1,23 @@
 #include "shell/direct_commands.h"
 
-#include <array>
-#include <optional>
 #include <string>
 
-#include "dialogs/notices.h"
+#include "rules/node_commands.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
-#include "shell/typed_number.h"
+#include "shell/notices.h"
 
 namespace tally {
 
 namespace {
 
-constexpr int kFirstReceiver = 1;
-constexpr int kLastReceiver = 20;
-constexpr int kFirstChannel = 1;
-constexpr int kLastChannel = 7;
-// A node that serves nine receivers knows no receiver above 9.
-constexpr int kNineReceivers = 9;
-
-bool nineReceiversOnly(App& app) {
-    return app.selected().Tally_Ren[0] == kNineReceivers;
-}
-
-bool selectedIsPlaceholder(const App& app) {
-    return isPlaceholder(app.state.Node, static_cast<std::size_t>(app.state.num));
-}
-
-// Sends to the selected node and refreshes the window when it answers with a status reply.
-void sendAndRefresh(App& app, const Command& command) {
-    if (sendToSelected(app, command) && app.state.MsgCount == 1) WindowUPD(app, app.state.num);
+// Sends an allowed command to the selected node and refreshes the window when it answers with a
+// status reply; a refusal gets its notice and nothing is sent.
+void sendChecked(App& app, const Checked& checked) {
+    if (refuse(app, checked.refusal)) return;
+    if (sendToSelected(app, *checked.command) && app.state.MsgCount == 1) {
+        WindowUPD(app, app.state.num);
+    }
 }
 
 }  // namespace
@@ -44,18 +31,9 @@ ui::Notice connectionLostNotice() {
             12};
 }
 
-ui::Notice receiverNumberNotice() {
-    return {"Nmber Cam Error",
-            {" Передатчик работает в режиме 9 Cams. ", "            неверный номер камеры", " "},
-            false,
-            11,
-            "   Ok   ",
-            0};
-}
-
 void onSendUpdate(App& app) {
     app.state.MsgCount = 0;
-    if (selectedIsPlaceholder(app)) return;
+    if (isPlaceholder(app.state.Node, static_cast<std::size_t>(app.state.num))) return;
     // A copy: the exchange may append to the node table, which would move the record's text.
     const std::string host = *app.selected().addr;
     exchange(app, host, pollCommand());
@@ -67,73 +45,24 @@ void onSendUpdate(App& app) {
 }
 
 void onCam(App& app, const ui::Event& event) {
-    const std::string receiverText = event.text("-CamI-");
-    if (receiverText.empty()) return;
-    if (selectedIsPlaceholder(app)) {
-        app.ui.showNotice(noNodeNotice());
-        return;
-    }
-    const std::optional<int> receiver = wholeNumber(receiverText, kFirstReceiver, kLastReceiver);
-    if (!receiver) {
-        app.ui.showNotice(invalidDataNotice());
-        return;
-    }
-    if (nineReceiversOnly(app) && *receiver > kNineReceivers) {
-        app.ui.showNotice(receiverNumberNotice());
-        return;
-    }
-    sendAndRefresh(app, selectReceiverCommand(*receiver));
+    const std::string receiver = event.text("-CamI-");
+    if (receiver.empty()) return;
+    sendChecked(app, selectReceiverCheck(app.selected(), receiver));
 }
 
 void onSetCam(App& app, const ui::Event& event) {
-    const std::string presentText = event.text("-CamI-");
-    const std::string newText = event.text("-CamD-");
-    if (presentText.empty() || newText.empty()) return;
-    if (selectedIsPlaceholder(app)) {
-        app.ui.showNotice(noNodeNotice());
-        return;
-    }
-    const std::optional<int> present = wholeNumber(presentText, kFirstReceiver, kLastReceiver);
-    const std::optional<int> renumbered = wholeNumber(newText, kFirstReceiver, kLastReceiver);
-    if (!present || !renumbered) {
-        app.ui.showNotice(invalidDataNotice());
-        return;
-    }
-    // Only the new number must exist on a nine-receiver node; the present one goes out as typed.
-    if (nineReceiversOnly(app) && *renumbered > kNineReceivers) {
-        app.ui.showNotice(receiverNumberNotice());
-        return;
-    }
-    sendAndRefresh(app, renumberReceiverCommand(*present, *renumbered));
+    const std::string present = event.text("-CamI-");
+    const std::string renumbered = event.text("-CamD-");
+    if (present.empty() || renumbered.empty()) return;
+    sendChecked(app, renumberReceiverCheck(app.selected(), present, renumbered));
 }
 
 void onTest(App& app) {
-    // The placeholder's firmware "0", "0" fails the gate too, so no node known ends here.
-    if (!firmwareAtLeast435(app.selected().FW_NAMBER)) {
-        app.ui.showNotice(oldFirmwareNotice());
-        return;
-    }
-    sendAndRefresh(app, testCommand());
+    sendChecked(app, testModeCheck(app.selected()));
 }
 
 void onSendSettings(App& app, const ui::Event& event) {
-    if (isPlaceholder(app.state.Node, 0)) {
-        app.ui.showNotice(noNodeNotice());
-        return;
-    }
-    const std::optional<int> channel =
-        wholeNumber(event.text("-ChanID-"), kFirstChannel, kLastChannel);
-    const std::optional<int> code = channel ? channelCode(*channel) : std::nullopt;
-    if (!code) {
-        app.ui.showNotice(invalidDataNotice());
-        return;
-    }
-    // The receiver count and the twenty inputs go back as the node last reported them.
-    const NodeRecord& record = app.selected();
-    std::array<int, 22> Tally_Ren{};
-    for (std::size_t i = 0; i < record.Tally_Ren.size(); ++i) Tally_Ren[i] = record.Tally_Ren[i];
-    Tally_Ren[21] = *code;
-    sendAndRefresh(app, receiverSettingsCommand(Tally_Ren));
+    sendChecked(app, radioChannelCheck(app.selected(), event.text("-ChanID-")));
 }
 
 void onExit(App& app) {

@@ -16,7 +16,5 @@ void onExit(App& app);                                  // "-Exit-"
 
 // The selected node did not answer a poll.
 ui::Notice connectionLostNotice();
-// A receiver number above 9 on a node that serves 9 receivers.
-ui::Notice receiverNumberNotice();
 
 }  // namespace tally

@@ -1,6 +1,6 @@
 #include "shell/exchange_call.h"
 
-#include "dialogs/notices.h"
+#include "shell/notices.h"
 
 namespace tally {
 

@@ -16,14 +16,15 @@
 #include <algorithm>
 
 #include "ui/theme.h"
+#include "ui/x11_color.h"
 
 namespace tally::ui {
 
 namespace {
 
 QColor colorOr(const std::string& name, const std::string& fallback) {
-    const QColor color(QString::fromStdString(name));
-    return color.isValid() ? color : QColor(QString::fromStdString(fallback));
+    const QColor color = x11Color(name);
+    return color.isValid() ? color : x11Color(fallback);
 }
 
 QString buttonStyleSheet(const ColorPair& wanted) {
@@ -42,8 +43,8 @@ QString buttonStyleSheet(const ColorPair& wanted) {
 }
 
 QString plainStyleSheet(const char* className, const ColorPair& wanted) {
-    const QColor text(QString::fromStdString(wanted.text));
-    const QColor background(QString::fromStdString(wanted.background));
+    const QColor text = x11Color(wanted.text);
+    const QColor background = x11Color(wanted.background);
     QString rules;
     if (text.isValid()) rules += QStringLiteral("color: %1; ").arg(text.name());
     if (background.isValid())

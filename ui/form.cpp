@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QWidget>
 
+#include "ui/choice_list.h"
 #include "ui/element_style.h"
 
 namespace tally::ui {
@@ -40,12 +40,11 @@ QWidget* makeButton(QWidget& host, const Element& element) {
 }
 
 QWidget* makeList(QWidget& host, const Element& element) {
-    auto* list = new QListWidget(&host);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* list = new ChoiceList(&host);
     for (const std::string& entry : element.entries) {
         auto* item = new QListWidgetItem(QString::fromStdString(entry), list);
-        // A row wider than the list can still be read whole.
-        item->setToolTip(item->text());
+        // A row wider than the list can still be read whole, one field per line.
+        item->setToolTip(fieldPerLineToolTip(item->text()));
     }
     return list;
 }
@@ -108,6 +107,11 @@ Form::Form(QWidget& host, const WindowSpec& windowSpec, Report report)
 Form::~Form() {
     // The widgets outlive this object by a moment while their host is torn down.
     for (const QMetaObject::Connection& connection : connections_) QObject::disconnect(connection);
+    for (const Placed& placed : placed_) {
+        if (placed.element.kind == ElementKind::ListBox) {
+            static_cast<ChoiceList*>(placed.widget)->onChoice({});
+        }
+    }
 }
 
 QWidget* Form::build(QWidget& host, const Element& element, const QString& accessibleName) {
@@ -152,12 +156,8 @@ void Form::connectEvents(const Placed& placed) {
         connections_.push_back(QObject::connect(button, &QPushButton::clicked, button,
                                                 [this, name] { report_(name); }));
     } else if (placed.element.kind == ElementKind::ListBox && !placed.element.key.empty()) {
-        auto* list = static_cast<QListWidget*>(placed.widget);
         const std::string name = placed.element.key;
-        connections_.push_back(
-            QObject::connect(list, &QListWidget::itemSelectionChanged, list, [this, list, name] {
-                if (!list->selectedItems().isEmpty()) report_(name);
-            }));
+        static_cast<ChoiceList*>(placed.widget)->onChoice([this, name] { report_(name); });
     }
 }
 
@@ -219,11 +219,10 @@ void Form::update(const std::string& key, const ElementUpdate& change) {
                     static_cast<QLineEdit*>(widget)->setText(text);
                     break;
                 case ElementKind::ListBox: {
-                    // A list shows a value by selecting the row that holds it.
+                    // A list shows a value by selecting the row that holds it. Written by a
+                    // refresh, not chosen by the operator: only a choice is an event.
                     auto* list = static_cast<QListWidget*>(widget);
                     const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
-                    // Written by a refresh, not chosen by the operator: no event.
-                    const QSignalBlocker quiet(list);
                     if (!found.isEmpty()) list->setCurrentItem(found.front());
                     break;
                 }

@@ -15,7 +15,7 @@ namespace tally::ui {
 
 class Form {
   public:
-    // Called with the event name when a button is pressed or a list row is selected.
+    // Called with the event name when a button is pressed or a list row is chosen.
     using Report = std::function<void(const std::string& name)>;
 
     // Fills `host` (which must have no layout yet) with the rows of `windowSpec`.

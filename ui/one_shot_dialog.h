@@ -1,5 +1,5 @@
 #pragma once
-// A modal dialog that lives for one event: the first button press, list selection or the close
+// A modal dialog that lives for one event: the first button press, list choice or the close
 // button ends it.
 
 #include <QDialog>

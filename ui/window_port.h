@@ -12,7 +12,9 @@ namespace tally::ui {
 enum class ElementKind {
     Label,
     Button,
-    ListBox,   // single-selection list that reports a selection as an event (its key)
+    ListBox,   // single-selection list; a row chosen by a click, Return, Enter or Space is an
+               // event (its key), while arrows only move. A row whose fields are separated
+               // by two blanks shows one field per line in its tooltip.
     Combo,     // editable drop-down list; its value is the text shown
     CheckBox,  // its value is ticked or not
     Entry,     // single-line text entry
@@ -72,7 +74,7 @@ struct Notice {
 // values of the window's inputs.
 struct Event {
     bool closed = false;  // the window's close button
-    std::string name;     // a button's key or text, or a list's key when a row was selected
+    std::string name;     // a button's key or text, or a list's key when a row was chosen
     std::map<std::string, std::string> texts;  // Combo, Entry and ListBox (selected row or "")
     std::map<std::string, bool> ticks;         // CheckBox
 

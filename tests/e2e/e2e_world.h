@@ -5,15 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QTest>
 #include <memory>
 #include <vector>
 
-#include "shell/startup.h"
 #include "shell/state.h"
 #include "sim/emulator.h"
 #include "tests/e2e/operator_driver.h"
 #include "tests/support/hex.h"
 #include "tests/support/loopback_network.h"
+#include "tool/startup.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 
@@ -50,6 +51,7 @@ struct E2eWorld {
             const auto rows = list->findItems(QString::fromStdString(ownAddress), Qt::MatchExactly);
             ASSERT_EQ(rows.size(), 1);
             list->setCurrentItem(rows.front());
+            QTest::keyClick(list, Qt::Key_Return);  // a highlighted row is no choice yet
         });
     }
 

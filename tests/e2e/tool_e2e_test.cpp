@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QTest>
 
 #include "tests/e2e/e2e_world.h"
 
@@ -34,6 +35,7 @@ TEST(OperatorEndToEnd, FindsThreeNodesPicksOneAndSetsItsRadioChannel) {
         const auto rows = list->findItems("127.0.3.4 ", Qt::MatchStartsWith);
         ASSERT_EQ(rows.size(), 1);
         list->setCurrentItem(rows.front());
+        QTest::keyClick(list, Qt::Key_Return);  // a highlighted row is no choice yet
     });
     world.driver.onMain(
         "the chosen node shown",

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/startup.h"
 #include "sim/loopback.h"
 #include "tests/dialogs/dialog_world.h"
 #include "tests/exchange/loopback_plan.h"
 #include "tests/faults/fault_world.h"
+#include "tool/startup.h"
 
 namespace tally {
 namespace {

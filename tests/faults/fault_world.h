@@ -15,12 +15,12 @@
 
 #include "protocol/exchange.h"
 #include "shell/device_search.h"
-#include "shell/event_loop.h"
 #include "shell/main_window.h"
 #include "shell/network.h"
 #include "shell/state.h"
 #include "sim/emulator.h"
 #include "tests/support/scripted_port.h"
+#include "tool/event_loop.h"
 
 namespace tally::testing {
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "shell/startup.h"
 #include "tests/faults/fault_world.h"
+#include "tool/startup.h"
 
 namespace tally {
 namespace {

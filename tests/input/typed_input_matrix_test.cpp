@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/event_loop.h"
 #include "tests/dialogs/dialog_world.h"
+#include "tool/event_loop.h"
 
 namespace tally {
 namespace {

@@ -1,6 +1,6 @@
 // The main event loop: the end flag before each read, the close button, the dispatch table.
 
-#include "shell/event_loop.h"
+#include "tool/event_loop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Start-up: the choice of interface, the two polls and the hand-over to the main window.
 
-#include "shell/startup.h"
+#include "tool/startup.h"
 
 #include <gtest/gtest.h>
 

@@ -7,14 +7,22 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
-#include "dialogs/notices.h"
+#include "shell/device_search.h"
 #include "shell/main_window.h"
+#include "shell/node_line.h"
+#include "shell/notices.h"
 #include "shell/state.h"
 #include "tests/ui/modal.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
+#include "ui/x11_color.h"
 
 namespace tally {
 namespace {
@@ -125,6 +133,100 @@ TEST(NoticeLook, PortBusyNoticeShowsEveryLineWhole) {
     });
     windows.showNotice(portBusyNotice("127.0.0.1"));
     EXPECT_TRUE(seen);
+}
+
+// The node chooser as the search shows it, with the rows the tool writes for real records.
+const NodeTable kThreeNodes{node("192.168.10.21", "43", "5", 0, 1, 1),
+                            node("192.168.10.22", "43", "4", 1, 0, 0),
+                            node("192.168.10.23", "44", "0", 2, 0, 0)};
+
+QWidget* visibleToolTip() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("qtooltip_label") && window->isVisible()) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog with the tooltip drawn over it where the operator sees it.
+QImage withToolTip(QWidget& dialog, QWidget& tip) {
+    const QRect dialogArea(dialog.mapToGlobal(QPoint(0, 0)), dialog.size());
+    const QRect tipArea(tip.mapToGlobal(QPoint(0, 0)), tip.size());
+    const QRect both = dialogArea.united(tipArea);
+    QImage image(both.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.drawPixmap(dialogArea.topLeft() - both.topLeft(), dialog.grab());
+    painter.drawPixmap(tipArea.topLeft() - both.topLeft(), tip.grab());
+    return image;
+}
+
+TEST(NodeChooserLook, HoveredRowShowsOneFieldPerLine) {
+    ui::applyTheme(*qApp);
+    ui::QtWindowPort windows;
+    QString shownText;
+    int tipWidth = 0;
+    int rowWidth = 0;
+    tally::testing::whenModalShown([&](QWidget& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = tally::testing::childByKey<QListWidget>(dialog, "-NewNode-");
+        // Near the row's left end: a row wider than the list reaches past its edge.
+        const QRect firstRow = list->visualItemRect(list->item(0));
+        const QPoint inFirstRow(firstRow.left() + 20, firstRow.center().y());
+        QHelpEvent hover(QEvent::ToolTip, inFirstRow, list->viewport()->mapToGlobal(inFirstRow));
+        QApplication::sendEvent(list->viewport(), &hover);
+        QWidget* tip = visibleToolTip();
+        EXPECT_NE(tip, nullptr);
+        if (tip) {
+            QTextDocument document;
+            document.setHtml(QToolTip::text());
+            shownText = document.toPlainText();
+            tipWidth = tip->width();
+            rowWidth = tip->fontMetrics().horizontalAdvance(list->item(0)->text());
+            const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                EXPECT_TRUE(withToolTip(dialog, *tip)
+                                .save(dir + QStringLiteral("/dialog_choose_node_tooltip.png")));
+            }
+        }
+        QToolTip::hideText();
+        dialog.close();
+    });
+    windows.showDialog(nodeChoiceDialog(kThreeNodes));
+
+    // One line per field of the row, in the row's order.
+    QString expected = QString::fromStdString(nodeLine(kThreeNodes[0]));
+    expected.replace(QStringLiteral("  "), QStringLiteral("\n"));
+    EXPECT_EQ(shownText, expected);
+    EXPECT_EQ(shownText.count(QLatin1Char('\n')), 11);
+    // Far narrower than the whole row on one line.
+    EXPECT_LT(tipWidth, rowWidth / 2);
+}
+
+// Down, Down, Return in the real chooser picks the third record's row.
+TEST(NodeChooserLook, KeysReachTheThirdNode) {
+    ui::QtWindowPort windows;
+    tally::testing::whenModalShown([](QWidget& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = tally::testing::childByKey<QListWidget>(dialog, "-NewNode-");
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}) {
+            QTest::keyClick(list, key);
+        }
+    });
+    const ui::Event event = windows.showDialog(nodeChoiceDialog(kThreeNodes));
+    EXPECT_FALSE(event.closed);
+    EXPECT_EQ(event.name, "-NewNode-");
+    EXPECT_EQ(event.text("-NewNode-"), nodeLine(kThreeNodes[2]));
+}
+
+// Every colour the main window wears is a name X11 knows, so none falls back unnoticed.
+TEST(StateColours, AreX11Colours) {
+    for (const ui::ColorPair& pair : State{}.color) {
+        EXPECT_TRUE(ui::x11Color(pair.text).isValid()) << pair.text;
+        EXPECT_TRUE(ui::x11Color(pair.background).isValid()) << pair.background;
+    }
 }
 
 }  // namespace

@@ -141,10 +141,13 @@ TEST_F(QtMainWindow, UpdateWritesTextsAndKeepsWhatItDoesNotName) {
 
 TEST_F(QtMainWindow, ButtonsPaintTheirColourPairs) {
     EXPECT_EQ(backgroundOf(childByKey<QPushButton>(*window, "-sendSettings-")), QColor("#fdcb52"));
+    // X11's grey, not the web's #808080.
     port.update("-sendSettings-", {std::nullopt, ColorPair{"grey", "#fdcb52"}});
     EXPECT_TRUE(childByKey<QPushButton>(*window, "-sendSettings-")
                     ->styleSheet()
-                    .contains(QStringLiteral("color: #808080")));
+                    .contains(QStringLiteral("color: #bebebe")));
+    port.update("-sendSettings-", {std::nullopt, ColorPair{"black", "green"}});
+    EXPECT_EQ(backgroundOf(childByKey<QPushButton>(*window, "-sendSettings-")), QColor("#00ff00"));
     // A button without colours wears the theme's button colours.
     EXPECT_EQ(backgroundOf(childByKey<QPushButton>(*window, "-Exit-")),
               QColor(QString::fromStdString(themeButtonColors().background)));
@@ -211,6 +214,24 @@ TEST_F(QtMainWindow, ReadWaitsForTheNextClick) {
     const Event event = port.nextMainEvent();
     EXPECT_FALSE(event.closed);
     EXPECT_EQ(event.name, "-test-");
+}
+
+// A refresh shows a list's value by selecting its row: that is no choice, so no event.
+TEST(QtMainWindowList, RefreshSelectsARowWithoutAnEvent) {
+    Element list;
+    list.kind = ElementKind::ListBox;
+    list.key = "-LB-";
+    list.entries = {"127.0.0.1", "192.168.0.10"};
+    QtWindowPort port;
+    port.buildMainWindow({"t", {{list}, {button("Выход", "-Exit-", std::nullopt)}}});
+    port.update("-LB-", {std::string("192.168.0.10"), std::nullopt});
+    auto* exitButton = childByKey<QPushButton>(*port.mainWindow(), "-Exit-");
+    QTimer::singleShot(0, exitButton, [exitButton] { exitButton->click(); });
+
+    const Event event = port.nextMainEvent();
+    EXPECT_EQ(event.name, "-Exit-");
+    EXPECT_EQ(event.text("-LB-"), "192.168.0.10");
+    port.closeMainWindow();
 }
 
 TEST_F(QtMainWindow, CloseButtonIsAnEventAndTheWindowStays) {

@@ -1,13 +1,13 @@
-#include "shell/startup.h"
+#include "tool/startup.h"
 
 #include <string>
 #include <vector>
 
 #include "shell/choice_dialog.h"
 #include "shell/device_search.h"
-#include "shell/event_loop.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
+#include "tool/event_loop.h"
 
 namespace tally {
 

@@ -1,8 +1,8 @@
 // What the operator may type where a whole number is expected.
 
-#include <gtest/gtest.h>
+#include "rules/typed_number.h"
 
-#include "shell/typed_number.h"
+#include <gtest/gtest.h>
 
 namespace tally {
 namespace {
@@ -18,7 +18,16 @@ TEST(WholeNumber, AcceptsDigitsInRange) {
 
 TEST(WholeNumber, RefusesEverythingElse) {
     const char* refused[] = {
-        "",          "   ",         "a",  "-1", "+1", "1.5", "1,5", "21", "0", "3 4",
+        "",
+        "   ",
+        "a",
+        "-1",
+        "+1",
+        "1.5",
+        "1,5",
+        "21",
+        "0",
+        "3 4",
         "99999999999999999999",  // a long run never wraps into range
         "\xd9\xa3",              // ARABIC-INDIC DIGIT THREE
         "\xef\xbc\x93",          // FULLWIDTH DIGIT THREE

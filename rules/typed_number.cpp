@@ -1,4 +1,4 @@
-#include "shell/typed_number.h"
+#include "rules/typed_number.h"
 
 namespace tally {
 

@@ -1,4 +1,4 @@
-#include "shell/event_loop.h"
+#include "tool/event_loop.h"
 
 #include <functional>
 #include <map>

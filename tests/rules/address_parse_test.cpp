@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dialogs/network_settings.h"
+#include "rules/address_entry.h"
 
 namespace tally {
 namespace {
