@@ -82,6 +82,7 @@ struct PairCase {
     std::string level;
     Opcode opcode;
     Payload payload;
+    std::uint8_t receiverCount = 20;
 };
 
 class BrightnessPairs : public ::testing::TestWithParam<PairCase> {};
@@ -89,7 +90,9 @@ class BrightnessPairs : public ::testing::TestWithParam<PairCase> {};
 TEST_P(BrightnessPairs, SendOneCommand) {
     const PairCase& c = GetParam();
     DialogWorld world;
-    world.know(nodeOnFirmware(43, 5));
+    sim::NodeState node = nodeOnFirmware(43, 5);
+    node.receiverCount = c.receiverCount;
+    world.know(node);
     world.nodeSilent();
     world.port.answerDialog(choose(c.receiver, c.level));
     onSetLight(world.app);
@@ -108,8 +111,12 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"r7_10", "7", "10", kOneReceiver, {0, 40, 41, 7, 9, 40, 41}},
         PairCase{"r20_auto", "20", "auto", kOneReceiver, {0, 40, 41, 20, 10, 40, 41}},
         PairCase{"r1_5", "1", "5", kOneReceiver, {0, 40, 41, 1, 4, 40, 41}},
-        // Receivers above nine go out as chosen, whatever the node's receiver count.
-        PairCase{"typed_with_blanks", " 12 ", "03", kOneReceiver, {0, 40, 41, 12, 2, 40, 41}}),
+        PairCase{"typed_with_blanks", " 12 ", "03", kOneReceiver, {0, 40, 41, 12, 2, 40, 41}},
+        // Receivers above nine go out as chosen, whatever the node's receiver count: the
+        // nine-receiver rule belongs to selecting and renumbering only.
+        PairCase{"nine_r10_auto", "10", "auto", kOneReceiver, {0, 40, 41, 10, 10, 40, 41}, 9},
+        PairCase{"nine_r20_3", "20", "3", kOneReceiver, {0, 40, 41, 20, 2, 40, 41}, 9},
+        PairCase{"nine_all_2", "All", "2", kAllReceivers, {0, 40, 41, 0, 1, 40, 41}, 9}),
     [](const ::testing::TestParamInfo<PairCase>& info) { return std::string(info.param.name); });
 
 TEST(BrightnessRefusals, TypedTextsOutsideTheOfferedValuesSendNothing) {

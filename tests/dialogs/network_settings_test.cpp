@@ -162,6 +162,7 @@ struct AfterCase {
     std::vector<std::string> notices;  // titles, in order
     bool refreshed;
     int ButtonCancel;
+    std::uint8_t dhcpBefore = 0;  // what the node reported before the dialog
 };
 
 class NetworkAfterExchange : public ::testing::TestWithParam<AfterCase> {};
@@ -169,7 +170,8 @@ class NetworkAfterExchange : public ::testing::TestWithParam<AfterCase> {};
 TEST_P(NetworkAfterExchange, NoticesRefreshAndRestart) {
     const AfterCase& c = GetParam();
     DialogWorld world;
-    const sim::NodeState old = testing::blackMagicNode();  // DHCP 0, own address 127.0.0.2
+    sim::NodeState old = testing::blackMagicNode();  // own address 127.0.0.2
+    old.dhcp = c.dhcpBefore;
     world.know(old);
     if (c.node == AfterCase::Silent) {
         world.nodeSilent();
@@ -229,7 +231,12 @@ INSTANTIATE_TEST_SUITE_P(
         AfterCase{"dhcp_on_new_address_old_reply", true, true, AfterCase::KeepsOld,
                   Titles{kTS, kRS}, true, 1},
         AfterCase{"dhcp_on_new_address_silent", true, true, AfterCase::Silent, Titles{kTS}, false,
-                  0}),
+                  0},
+        // A node on DHCP: the box unticked and a new address typed.
+        AfterCase{"dhcp_node_off_new_address_old_reply", false, true, AfterCase::KeepsOld,
+                  Titles{kRS}, true, 1, 1},
+        AfterCase{
+            "dhcp_node_off_new_address_applied", false, true, AfterCase::Applies, {}, true, 0, 1}),
     [](const ::testing::TestParamInfo<AfterCase>& info) { return std::string(info.param.name); });
 
 TEST(NetworkSettingsHandler, OnlySwitcherChangedSendsAndRefreshesWithoutNotice) {
