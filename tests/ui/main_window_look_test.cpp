@@ -64,6 +64,8 @@ const LookCase kLooks[] = {
     {"blackmagic_test_mode",
      {node("192.168.10.21", "43", "5", 0, 1, 1), node("192.168.10.22", "43", "4", 1, 0, 0)}},
     {"vmix_old_firmware", {node("192.168.10.22", "43", "4", 1, 0, 0)}},
+    {"blackmagic", {node("192.168.10.21", "43", "5", 0, 1, 0)}},
+    {"netrepiter_dhcp", {node("192.168.10.23", "44", "0", 2, 1, 0)}},
 };
 
 // Names the case in test listings instead of dumping its bytes.
