@@ -1,5 +1,6 @@
 #include "bench/figures.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -75,15 +76,16 @@ Figure returnDelay() {
     return figure;
 }
 
-Figure broadcastRound(int nodes, int rounds) {
-    Figure figure{std::to_string(nodes) + " nodes answer one broadcast poll (" +
-                      std::to_string(rounds) + " rounds)",
+Figure broadcastRound(int nodes, int rounds, const BufferPlay& buffer) {
+    Figure figure{std::to_string(nodes) + " nodes answer one broadcast poll, " + buffer.name +
+                      " (" + std::to_string(rounds) + " rounds)",
                   std::to_string(nodes) + "/" + std::to_string(nodes), "", false};
     const std::string limitNote = raiseOpenFileLimit(static_cast<rlim_t>(nodes) + 64);
     sim::EmulatorOptions options;
     options.firstAddress = "127.2.4.1";
     options.count = nodes;
     options.listenBroadcast = true;
+    options.keepFrames = false;
     sim::Emulator emulator(options);
     std::string error;
     if (!emulator.start(&error)) {
@@ -92,54 +94,125 @@ Figure broadcastRound(int nodes, int rounds) {
     }
     std::vector<std::size_t> merged;
     int receiveBuffer = 0;
+    int mostDropped = 0;
+    double longestBurstMs = 0;
     for (int round = 0; round < rounds; ++round) {
         NodeTable Node = placeholderTable();
         int MsgCount = 0;
+        const Clock::time_point start = Clock::now();
         const ExchangeReport report =
-            writefile(kTool, kBroadcast, opcode::Poll, {}, Node, MsgCount);
+            writefile(kTool, kBroadcast, opcode::Poll, {}, Node, MsgCount, buffer.request);
         receiveBuffer = report.receiveBuffer;
+        mostDropped = std::max(mostDropped, report.dropped);
+        longestBurstMs = std::max(
+            longestBurstMs,
+            std::chrono::duration<double, std::milli>(emulator.lastSent() - start).count());
         merged.push_back(isPlaceholder(Node, 0) ? 0 : Node.size());
     }
     const auto [worst, best] = std::minmax_element(merged.begin(), merged.end());
     std::ostringstream text;
     text << "worst " << *worst << "/" << nodes << ", best " << *best << "/" << nodes
-         << "; receive buffer granted " << receiveBuffer << " bytes";
+         << "; buffer granted " << receiveBuffer << " bytes; dropped at the endpoint: at most "
+         << mostDropped << "; last reply " << format("%.0f", longestBurstMs)
+         << " ms after the call at most";
     if (!limitNote.empty()) text << "; " << limitNote;
     figure.measured = text.str();
     figure.met = *worst == static_cast<std::size_t>(nodes);
     return figure;
 }
 
-Figure decodeAndMerge(int replies) {
-    Figure figure{
-        "decode and merge " + std::to_string(replies) + " replies (collectDatagram, median of 50)",
-        "< 5 ms", "", false};
+namespace {
+
+// The status replies of `count` distinct nodes and their senders, as the collection gets them.
+struct Burst {
     std::vector<Bytes> datagrams;
-    std::vector<std::string> senders;
-    for (int i = 0; i < replies; ++i) {
+    std::vector<AddressBytes> senders;
+};
+
+Burst burstOf(int count) {
+    Burst burst;
+    for (int i = 0; i < count; ++i) {
         sim::NodeState state;
         state.mac = {static_cast<std::uint8_t>(0x1a + (i + 1) / 256),
                      static_cast<std::uint8_t>((i + 1) % 256)};
-        datagrams.push_back(sim::statusReply(state));
-        senders.push_back("10.2." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1));
+        burst.datagrams.push_back(sim::statusReply(state));
+        burst.senders.push_back(
+            {10, 2, static_cast<std::uint8_t>(i / 250), static_cast<std::uint8_t>(i % 250 + 1)});
     }
-    std::vector<double> millis;
+    return burst;
+}
+
+// One pass of the burst through a fresh collection, in milliseconds; `records` what it merged.
+double mergeOnce(const Burst& burst, std::size_t& records) {
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+    const Clock::time_point start = Clock::now();
+    Collection collection("10.2.255.1", Node, MsgCount);
+    for (std::size_t i = 0; i < burst.datagrams.size(); ++i) {
+        collection.take(burst.datagrams[i], burst.senders[i]);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    records = Node.size();
+    return ms;
+}
+
+// Median milliseconds of both sizes over `runs` runs, taken in turns so that a busy machine slows
+// both alike.
+struct MergeTimes {
+    double ms = 0;
+    double largerMs = 0;
     std::size_t records = 0;
-    for (int run = 0; run < 50; ++run) {
-        NodeTable Node = placeholderTable();
-        int MsgCount = 0;
-        const Clock::time_point start = Clock::now();
-        for (int i = 0; i < replies; ++i) {
-            collectDatagram(datagrams[static_cast<std::size_t>(i)],
-                            senders[static_cast<std::size_t>(i)], "10.2.255.1", Node, MsgCount);
-        }
-        millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        records = Node.size();
+    std::size_t largerRecords = 0;
+};
+
+MergeTimes mergeTimes(const Burst& burst, const Burst& larger, int runs) {
+    std::vector<double> millis;
+    std::vector<double> largerMillis;
+    MergeTimes times;
+    for (int run = 0; run < runs; ++run) {
+        millis.push_back(mergeOnce(burst, times.records));
+        largerMillis.push_back(mergeOnce(larger, times.largerRecords));
     }
-    const double ms = median(millis);
-    figure.measured = format("%.3f ms", ms) + " (" + std::to_string(records) + " records)";
-    figure.met = ms < 5.0 && records == static_cast<std::size_t>(replies);
-    return figure;
+    times.ms = median(millis);
+    times.largerMs = median(largerMillis);
+    return times;
+}
+
+}  // namespace
+
+std::vector<Figure> decodeAndMerge(int replies, int largerReplies) {
+    constexpr int kRuns = 50;
+    const Burst burst = burstOf(replies);
+    const Burst larger = burstOf(largerReplies);
+    // First as the allocator likes it: it hands a large table fresh pages from the kernel on
+    // every run (above its mmap threshold) but a small one reused pages, and a first touch of a
+    // page costs tens of microseconds in a loaded virtual machine. Then with freed memory kept in
+    // the process, so that both sizes measure the decoding and merging alone: the goals' figures.
+    const MergeTimes fresh = mergeTimes(burst, larger, kRuns);
+    constexpr int kKeep = 256 * 1024 * 1024;
+    ::mallopt(M_MMAP_THRESHOLD, kKeep);
+    ::mallopt(M_TRIM_THRESHOLD, kKeep);
+    const MergeTimes kept = mergeTimes(burst, larger, kRuns);
+
+    const double growth = kept.largerMs / kept.ms;
+    const double sizeRatio = static_cast<double>(largerReplies) / replies;
+    Figure figure{"decode and merge " + std::to_string(replies) +
+                      " replies (one collection, median of " + std::to_string(kRuns) + ")",
+                  "< 2 ms", "", false};
+    figure.measured = format("%.3f ms (", kept.ms) + std::to_string(kept.records) +
+                      format(" records); with fresh pages every run %.3f ms", fresh.ms);
+    figure.met = kept.ms < 2.0 && kept.records == static_cast<std::size_t>(replies);
+
+    Figure grows{"decode and merge " + std::to_string(largerReplies) +
+                     " replies, as a multiple of the " + std::to_string(replies) + " figure",
+                 "<= 5", "", false};
+    grows.measured =
+        format("%.2f (%.3f ms for %.1f times the replies; ", growth, kept.largerMs, sizeRatio) +
+        std::to_string(kept.largerRecords) +
+        format(" records); with fresh pages every run %.2f (%.3f ms)", fresh.largerMs / fresh.ms,
+               fresh.largerMs);
+    grows.met = growth <= 5.0 && kept.largerRecords == static_cast<std::size_t>(largerReplies);
+    return {figure, grows};
 }
 
 }  // namespace tally::bench

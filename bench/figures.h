@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/exchange_socket.h"
+
 namespace tally::bench {
 
 struct Figure {
@@ -18,11 +20,29 @@ struct Figure {
 // return, as a ratio to the 0.3 s silence.
 Figure returnDelay();
 
-// `nodes` emulated nodes answer one broadcast poll at once, `rounds` times: records merged.
-Figure broadcastRound(int nodes, int rounds);
+// A receive buffer the exchange asks for, with the figure's name for it.
+struct BufferPlay {
+    std::string name;
+    ReceiveBufferRequest request;
+};
 
-// Decoding and merging `replies` status replies into an empty table through the collector.
-Figure decodeAndMerge(int replies);
+// The tool's own request: forced past the system maximum where the process may (root here).
+inline BufferPlay privilegedBuffer() {
+    return {"buffer as requested", {}};
+}
+// What an operator's unprivileged process gets on a stock Linux: the request is not forced, and
+// the system maximum (net.core.rmem_max = 212,992) caps it; the kernel reports twice that.
+inline BufferPlay stockUnprivilegedBuffer() {
+    return {"unprivileged stock buffer", {212992, false}};
+}
+
+// `nodes` emulated nodes answer one broadcast poll at once, `rounds` times: records merged, what
+// the kernel dropped at the endpoint, and when the last reply left.
+Figure broadcastRound(int nodes, int rounds, const BufferPlay& buffer = privilegedBuffer());
+
+// Decoding and merging `replies` status replies into an empty table through one collection, and
+// the time for `largerReplies` as a multiple of it (the two sizes measured in turns).
+std::vector<Figure> decodeAndMerge(int replies, int largerReplies);
 
 // `exchanges` consecutive writefile calls with one node: open files, threads and resident memory
 // after the first and after the last. Takes 0.3 s per exchange, so it runs only when asked for.

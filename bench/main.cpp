@@ -3,21 +3,34 @@
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/quiet_output.h"
 #include "bench/tool_run.h"
 
 namespace {
 
+// Columns as wide as their widest cell, so that every row lines up.
 void print(const std::vector<tally::bench::Figure>& figures) {
-    std::printf("%-80s | %-10s | %s\n", "figure", "goal", "measured");
-    std::printf("%s\n", std::string(130, '-').c_str());
+    std::size_t nameWidth = std::string("figure").size();
+    std::size_t goalWidth = std::string("goal").size();
+    std::size_t measuredWidth = std::string("measured").size();
     for (const tally::bench::Figure& figure : figures) {
-        std::printf("%-80s | %-10s | %s%s\n", figure.name.c_str(), figure.goal.c_str(),
+        nameWidth = std::max(nameWidth, figure.name.size());
+        goalWidth = std::max(goalWidth, figure.goal.size());
+        measuredWidth = std::max(measuredWidth, figure.measured.size() + (figure.met ? 0 : 15));
+    }
+    const int name = static_cast<int>(nameWidth);
+    const int goal = static_cast<int>(goalWidth);
+    std::printf("%-*s | %-*s | %s\n", name, "figure", goal, "goal", "measured");
+    std::printf("%s\n", std::string(nameWidth + goalWidth + measuredWidth + 6, '-').c_str());
+    for (const tally::bench::Figure& figure : figures) {
+        std::printf("%-*s | %-*s | %s%s\n", name, figure.name.c_str(), goal, figure.goal.c_str(),
                     figure.measured.c_str(), figure.met ? "" : "  (goal missed)");
     }
 }
@@ -26,10 +39,12 @@ void print(const std::vector<tally::bench::Figure>& figures) {
 
 int main(int argc, char** argv) {
     using namespace tally::bench;
+    keepQtMessagesOutOfTheTable();  // the tool runs (children) print nothing but their line
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == kToolChildFlag && argc == 5) {
         return runToolChild(argv[2], argv[3], std::atoll(argv[4]));
     }
+    const PrivateRuntimeDir runtimeDir;  // inherited by the tool runs
     std::vector<Figure> figures;
     if (mode == "--soak") {
         const int exchanges = argc > 2 ? std::atoi(argv[2]) : 10000;
@@ -42,7 +57,9 @@ int main(int argc, char** argv) {
         figures.push_back(returnDelay());
         figures.push_back(broadcastRound(254, 10));
         figures.push_back(broadcastRound(1022, 10));
-        figures.push_back(decodeAndMerge(1022));
+        figures.push_back(broadcastRound(254, 10, stockUnprivilegedBuffer()));
+        figures.push_back(broadcastRound(1022, 10, stockUnprivilegedBuffer()));
+        for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
         figures.push_back(startupTime(5));
         figures.push_back(peakMemory(254));
     } else {

@@ -97,7 +97,7 @@ Figure peakMemory(int nodes) {
     const double mb = *peakKb / 1024.0;
     std::ostringstream text;
     text.precision(1);
-    text << std::fixed << mb << " MB (" << *records
+    text << std::fixed << mb << " MB (" << static_cast<long>(*records)
          << " records held; windows nobody expected: " << unexpectedWindows(line) << ")";
     figure.measured = text.str();
     figure.met = mb <= kPeakGoalMb && *records == nodes;

@@ -1,5 +1,6 @@
 #include "bench/tool_run.h"
 
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -30,6 +32,10 @@ namespace tally::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A tool run that has not printed its line by then is stuck (a window nobody answers): it is
+// ended, and the figure says the run failed.
+constexpr int kToolRunLimitMs = 60000;
 
 long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -168,10 +174,20 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast)
     if (spawned == 0) {
         char buffer[512];
         ssize_t got = 0;
-        while ((got = ::read(out[0], buffer, sizeof buffer)) > 0) line.append(buffer, got);
+        pollfd output{out[0], POLLIN, 0};
+        bool stuck = false;
+        while (!(stuck = ::poll(&output, 1, kToolRunLimitMs) == 0) &&
+               (got = ::read(out[0], buffer, sizeof buffer)) > 0) {
+            line.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (stuck) ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) line = "failed: " + line;
+        if (stuck) {
+            line = "failed: no result within " + std::to_string(kToolRunLimitMs / 1000) + " s";
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            line = "failed: " + line;
+        }
     }
     ::close(out[0]);
     while (!line.empty() && line.back() == '\n') line.pop_back();

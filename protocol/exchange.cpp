@@ -1,5 +1,6 @@
 // One exchange over UDP: the receiving endpoint is bound on a worker thread, the request leaves
-// once from a fresh socket, and the worker collects until 0.3 s pass without a datagram.
+// once from a fresh socket, and the worker collects until 0.3 s pass without a datagram (or the
+// collection's ceiling).
 
 #include "protocol/exchange.h"
 
@@ -8,7 +9,8 @@
 #include <QNetworkProxy>
 #include <QString>
 #include <QUdpSocket>
-#include <array>
+#include <algorithm>
+#include <chrono>
 #include <future>
 #include <thread>
 
@@ -20,7 +22,9 @@ namespace {
 
 // Datagrams to the nodes never go through a proxy. Saying so spares every socket Qt's system
 // proxy lookup, which runs libproxy on a thread of its own for each exchange.
-void withoutProxy(QUdpSocket& socket) { socket.setProxy(QNetworkProxy::NoProxy); }
+void withoutProxy(QUdpSocket& socket) {
+    socket.setProxy(QNetworkProxy::NoProxy);
+}
 
 QHostAddress hostAddress(std::string_view text) {
     return QHostAddress(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
@@ -45,52 +49,64 @@ bool sendOnce(const Bytes& frame, std::string_view host) {
     return written == static_cast<qint64>(frame.size());
 }
 
-// Receives until 0.3 s pass without a datagram; every datagram restarts the wait. A receive
-// error ends the collection like the silence does. Returns the number of datagrams received.
-int collect(QUdpSocket& endpoint, std::string_view ownText, NodeTable& Node, int& MsgCount) {
-    constexpr int kSilenceMs = static_cast<int>(kSilence.count());
-    std::array<std::uint8_t, kReceiveBufferLength> buffer{};
-    int datagrams = 0;
-    while (endpoint.waitForReadyRead(kSilenceMs)) {
-        while (endpoint.hasPendingDatagrams()) {
-            QHostAddress sender;
-            // A longer datagram is cut to the buffer; the rest of it is discarded.
-            const qint64 length =
-                endpoint.readDatagram(reinterpret_cast<char*>(buffer.data()),
-                                      static_cast<qint64>(buffer.size()), &sender);
-            if (length < 0) return datagrams;
-            ++datagrams;
-            const std::string senderText =
-                QHostAddress(sender.toIPv4Address()).toString().toStdString();
-            collectDatagram(std::span(buffer.data(), static_cast<std::size_t>(length)), senderText,
-                            ownText, Node, MsgCount);
+// Receives until 0.3 s pass without a datagram; every datagram restarts the wait. The collection
+// ends at kCollectionCeiling at the latest, keeping what it took, so that a host sending without
+// end cannot hold it. A receive error ends it like the silence does.
+void collect(EndpointReader& reader, Collection& collection, ExchangeReport& report) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point ceiling = Clock::now() + kCollectionCeiling;
+    const EndpointReader::Take take = [&collection](std::span<const std::uint8_t> datagram,
+                                                    const AddressBytes& sender) {
+        collection.take(datagram, sender);
+    };
+    while (true) {
+        const int read = reader.readBatch(take);
+        if (read < 0) return;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(ceiling - Clock::now());
+        if (left <= std::chrono::milliseconds::zero()) {
+            report.cutShort = true;
+            return;
+        }
+        if (read > 0) continue;  // more may be waiting
+        const std::chrono::milliseconds wait = std::min(kSilence, left);
+        if (!reader.wait(wait)) {
+            report.cutShort = wait < kSilence;  // the ceiling came before the silence ended
+            return;
         }
     }
-    return datagrams;
 }
 
 // The worker: owns the receiving endpoint from bind to close (a QUdpSocket belongs to one
 // thread). It reports the bind, waits until the request has left, then collects. While the
-// caller waits for it, it is the only writer of Node and MsgCount.
-void thread_function(std::string_view IPlisten, std::promise<Endpoint>& bound,
-                     std::future<bool> requestSent, NodeTable& Node, int& MsgCount,
-                     int& datagrams) {
+// caller waits for it, it is the only writer of Node, MsgCount and the report's collection fields.
+void thread_function(std::string_view IPlisten, const ReceiveBufferRequest& buffer,
+                     std::promise<Endpoint>& bound, std::future<bool> requestSent, NodeTable& Node,
+                     int& MsgCount, ExchangeReport& report) {
     QUdpSocket endpoint;
     withoutProxy(endpoint);
     Endpoint state;
     state.listening =
         endpoint.bind(hostAddress(IPlisten), kPort, QAbstractSocket::DontShareAddress);
-    if (state.listening) state.receiveBuffer = raiseReceiveBuffer(endpoint);
+    if (state.listening) state.receiveBuffer = raiseReceiveBuffer(endpoint, buffer);
     bound.set_value(state);
     if (!state.listening) return;
-    if (requestSent.get()) datagrams = collect(endpoint, IPlisten, Node, MsgCount);
+    if (requestSent.get()) {
+        EndpointReader reader(endpoint);
+        Collection collection(IPlisten, Node, MsgCount);
+        collect(reader, collection, report);
+        report.datagrams = collection.datagrams();
+        report.busiestSender = collection.busiestSender();
+        report.busiestSenderDatagrams = collection.busiestSenderDatagrams();
+        report.dropped = reader.dropped();
+    }
     endpoint.close();
 }
 
 }  // namespace
 
 ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const Opcode& SOpcode,
-                         const Payload& Smsg, NodeTable& Node, int& MsgCount) {
+                         const Payload& Smsg, NodeTable& Node, int& MsgCount,
+                         const ReceiveBufferRequest& buffer) {
     ExchangeReport report;
     const std::optional<Bytes> frame = requestFrame(IPlisten, SOpcode, Smsg);
     if (!frame) return report;
@@ -99,10 +115,11 @@ ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const
     std::promise<Endpoint> bound;
     std::future<Endpoint> boundState = bound.get_future();
     std::promise<bool> sent;
-    std::thread worker(thread_function, IPlisten, std::ref(bound), sent.get_future(),
-                       std::ref(Node), std::ref(MsgCount), std::ref(report.datagrams));
+    std::thread worker(thread_function, IPlisten, std::cref(buffer), std::ref(bound),
+                       sent.get_future(), std::ref(Node), std::ref(MsgCount), std::ref(report));
 
     // The request leaves only after the endpoint is bound, so an immediate reply is not lost.
+    // The worker writes only the collection's fields of the report, and only after `sent`.
     const Endpoint endpoint = boundState.get();
     report.listening = endpoint.listening;
     report.receiveBuffer = endpoint.receiveBuffer;

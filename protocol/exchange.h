@@ -1,14 +1,27 @@
 #pragma once
 // One exchange with the nodes: bind, send the request once, collect replies until 0.3 s of silence.
 
+#include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
+#include "protocol/exchange_socket.h"
 #include "protocol/frame.h"
 #include "protocol/node.h"
 
 namespace tally {
+
+// The longest one collection may last, counted from the request. Every datagram restarts the 0.3 s
+// wait, so a host that keeps sending to port 5454 would otherwise hold the exchange (and the
+// window) for as long as it sends. No real collection comes near: on a busy machine the last of
+// 1,022 loopback nodes answers a broadcast within 50 ms and the last of 4,094 (a /20) within
+// 0.3 s, so their collections end after 0.35 s and 0.6 s at most (the emulator, measured). Five
+// times the longest leaves room for a slow network and host, and is still short for an operator to
+// wait.
+inline constexpr std::chrono::milliseconds kCollectionCeiling{3000};
 
 // What an exchange could do, so that callers can tell the operator when nothing could be heard.
 struct ExchangeReport {
@@ -17,16 +30,53 @@ struct ExchangeReport {
     bool sent = false;        // the datagram left the sending socket
     int datagrams = 0;        // datagrams received during the collection, qualifying or not
     int receiveBuffer = 0;  // receive buffer the kernel granted the endpoint, in bytes as reported
+    // The collection ended at kCollectionCeiling, not after 0.3 s of silence: something kept
+    // sending. The replies taken before it are merged.
+    bool cutShort = false;
+    // The address that sent the most datagrams during the collection, the own address aside (the
+    // first to reach that count on a tie); empty when no other address sent one. After a cut-short
+    // collection it names the host that keeps sending to port 5454.
+    std::string busiestSender;
+    int busiestSenderDatagrams = 0;  // how many datagrams it sent
+    // Datagrams the kernel dropped at the endpoint because its receive buffer was full; -1 where
+    // the platform does not tell.
+    int dropped = -1;
 };
 
 // The collector's handling of one received datagram: the length, identifier and own-address
 // filters, the status buffer, `analize` and the `MsgCount` rule. Safe for any length and content.
+// Merges by scanning the table: for single datagrams; a collection uses Collection.
 void collectDatagram(std::span<const std::uint8_t> datagram, std::string_view senderText,
                      std::string_view ownText, NodeTable& Node, int& MsgCount);
 
+// One collection: the same filters and rules as collectDatagram, a merge through the MAC-pair
+// index, and a count of datagrams per sender. Lives while the collection runs.
+class Collection {
+  public:
+    // `ownText` must be a canonical address (writefile checks it before anything is sent).
+    Collection(std::string_view ownText, NodeTable& Node, int& MsgCount);
+
+    void take(std::span<const std::uint8_t> datagram, const AddressBytes& sender);
+
+    int datagrams() const { return datagrams_; }
+    std::string busiestSender() const;
+    int busiestSenderDatagrams() const { return busiestCount_; }
+
+  private:
+    AddressBytes own_;
+    IndexedMerge merge_;
+    int& MsgCount_;
+    int datagrams_ = 0;
+    std::unordered_map<std::uint32_t, int> perSender_;
+    AddressBytes busiest_{};
+    int busiestCount_ = 0;
+};
+
 // The exchange. `IPlisten` is the own address (NetData addr), `host` the destination. The node
 // table and `MsgCount` are written only by the worker thread while this call waits for it.
+// `buffer` is how the endpoint asks for its receive buffer (the benchmark plays other systems).
 ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const Opcode& SOpcode,
-                         const Payload& Smsg, NodeTable& Node, int& MsgCount);
+                         const Payload& Smsg, NodeTable& Node, int& MsgCount,
+                         const ReceiveBufferRequest& buffer = {});
 
 }  // namespace tally

@@ -29,9 +29,13 @@ AddressBytes addressAt(const StatusBuffer& buffer, std::size_t offset) {
     return {buffer[offset], buffer[offset + 1], buffer[offset + 2], buffer[offset + 3]};
 }
 
+// "0x" and the byte in lower-case hex without leading zeros ("0x1a", "0x5", "0x0"), as printf's
+// "0x%x" writes it, without printf's cost on every reply of a burst.
 std::string macText(std::uint8_t byte) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%x", static_cast<unsigned>(byte));
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "0x";
+    if (byte >= 16) text += kDigits[byte >> 4];
+    text += kDigits[byte & 0xF];
     return text;
 }
 
@@ -103,7 +107,10 @@ StatusBuffer statusBuffer(std::span<const std::uint8_t> datagram, const AddressB
 }
 
 std::optional<NodeRecord> decodeStatus(const StatusBuffer& buffer) {
-    if (bytes_to_short(buffer[kOpcodeHigh], buffer[kOpcodeLow]) != "2100") return std::nullopt;
+    // bytes_to_short(high, low) == "2100", compared as bytes: no text formatted per reply.
+    if (buffer[kOpcodeHigh] != opcode::StatusReply[1] ||
+        buffer[kOpcodeLow] != opcode::StatusReply[0])
+        return std::nullopt;
     // A reply without one of the seven channel codes (a short one carries 0xFF there) has no
     // channel number, and every window relies on one: such a reply is not taken.
     const std::optional<int> channel = channelNumber(buffer[kChannelCode]);
@@ -145,10 +152,83 @@ void mergeRecord(NodeTable& Node, NodeRecord record) {
     }
 }
 
+IndexedMerge::IndexedMerge(NodeTable& Node) : Node_(Node) {
+    rebuild();
+}
+
+std::uint32_t IndexedMerge::pairHash(const std::array<std::string, 2>& pair) {
+    const std::hash<std::string> text;
+    return static_cast<std::uint32_t>(text(pair[0]) * 31 + text(pair[1]));
+}
+
+IndexedMerge::Slot& IndexedMerge::slotFor(const std::array<std::string, 2>& pair,
+                                          std::uint32_t hash) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot& slot = slots_[at];
+        if (slot.indexPlusOne == 0) return slot;
+        if (slot.hash == hash && Node_[slot.indexPlusOne - 1].MACad == pair) return slot;
+    }
+}
+
+// The first index of a pair stays: a later record with the same pair is never indexed.
+void IndexedMerge::insertIfNew(std::size_t index) {
+    if ((used_ + 1) * 2 > slots_.size()) {
+        rebuild();  // indexes every record up to the table's end, this one included
+        return;
+    }
+    const std::uint32_t hash = pairHash(Node_[index].MACad);
+    Slot& slot = slotFor(Node_[index].MACad, hash);
+    if (slot.indexPlusOne != 0) return;
+    slot = {static_cast<std::uint32_t>(index + 1), hash};
+    ++used_;
+}
+
+// Every record is indexed, the placeholder too, so that a lookup finds exactly what mergeRecord's
+// scan would find.
+void IndexedMerge::rebuild() {
+    std::size_t size = 16;
+    while (size < Node_.size() * 4) size *= 2;
+    slots_.assign(size, Slot{});
+    used_ = 0;
+    for (std::size_t i = 0; i < Node_.size(); ++i) {
+        const std::uint32_t hash = pairHash(Node_[i].MACad);
+        Slot& slot = slotFor(Node_[i].MACad, hash);
+        if (slot.indexPlusOne != 0) continue;
+        slot = {static_cast<std::uint32_t>(i + 1), hash};
+        ++used_;
+    }
+}
+
+void IndexedMerge::merge(NodeRecord record) {
+    if (isPlaceholder(Node_, 0)) {
+        // Happens once per table at most: a decoded record is never a placeholder. The pair that
+        // index 0 held may now belong to a later record, so the index is built afresh.
+        Node_[0] = std::move(record);
+        rebuild();
+        return;
+    }
+    const std::uint32_t hash = pairHash(record.MACad);
+    const Slot& slot = slotFor(record.MACad, hash);
+    if (slot.indexPlusOne != 0) {
+        Node_[slot.indexPlusOne - 1] = std::move(record);  // same pair: the slot stays true
+        return;
+    }
+    Node_.push_back(std::move(record));
+    insertIfNew(Node_.size() - 1);
+}
+
 int analize(const StatusBuffer& buffer, NodeTable& Node) {
     std::optional<NodeRecord> record = decodeStatus(buffer);
     if (!record) return 0;
     mergeRecord(Node, std::move(*record));
+    return 1;
+}
+
+int analize(const StatusBuffer& buffer, IndexedMerge& merge) {
+    std::optional<NodeRecord> record = decodeStatus(buffer);
+    if (!record) return 0;
+    merge.merge(std::move(*record));
     return 1;
 }
 

@@ -66,10 +66,38 @@ StatusBuffer statusBuffer(std::span<const std::uint8_t> datagram, const AddressB
 std::optional<NodeRecord> decodeStatus(const StatusBuffer& buffer);
 
 // Merges a record by MAC pair: replaces the placeholder, else the first record with the same pair,
-// else appends.
+// else appends. Scans the table: for a single record. A collection merges through IndexedMerge.
 void mergeRecord(NodeTable& Node, NodeRecord record);
+
+// The merge of one collection, with the same rules as mergeRecord, finding the record by its MAC
+// pair through an index instead of a scan: a burst of N replies then costs N steps, not N * N / 2.
+// Built from the table when the collection starts; while it lives, the table changes only through
+// it.
+class IndexedMerge {
+  public:
+    explicit IndexedMerge(NodeTable& Node);
+    void merge(NodeRecord record);
+
+  private:
+    // An open-addressing table of record indices: small and flat, so that a burst of thousands of
+    // replies stays in the cache. A slot holds index + 1 (0: empty) and the pair's hash.
+    struct Slot {
+        std::uint32_t indexPlusOne = 0;
+        std::uint32_t hash = 0;
+    };
+    static std::uint32_t pairHash(const std::array<std::string, 2>& pair);
+    // The slot of the first record with this pair, or the empty slot where it would go.
+    Slot& slotFor(const std::array<std::string, 2>& pair, std::uint32_t hash);
+    void insertIfNew(std::size_t index);
+    void rebuild();
+
+    NodeTable& Node_;
+    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::size_t used_ = 0;
+};
 
 // Decodes and merges one status buffer. 1 when it was a status reply and has been merged, else 0.
 int analize(const StatusBuffer& buffer, NodeTable& Node);
+int analize(const StatusBuffer& buffer, IndexedMerge& merge);
 
 }  // namespace tally

@@ -31,6 +31,7 @@ struct Emulator::Outgoing {
     int node = 0;
     AddressBytes destination{};
     Bytes bytes;
+    std::chrono::milliseconds repeatEvery{0};  // sent again this long after, until the stop
     bool operator>(const Outgoing& other) const {
         return due != other.due ? due > other.due : sequence > other.sequence;
     }
@@ -218,15 +219,17 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
         if (options_.keepFrames) received_.push_back(frame);
     }
     frameArrived_.notify_all();
-    if (options_.onFrame) options_.onFrame(frame);
+    const int first = nodeIndex < 0 ? 0 : nodeIndex;
+    const int last = nodeIndex < 0 ? count() - 1 : nodeIndex;
+    if (options_.onFrame) {
+        for (int i = first; i <= last; ++i) options_.onFrame(frame, address(i));
+    }
 
     if (options_.silent || !acceptedOpcode(frame.bytes)) return;
     const AddressBytes destination = replyAddress(frame.bytes);
     if (!isLoopback(destination)) return;  // never answer outside loopback
 
     Sockets& sockets = *sockets_;
-    const int first = nodeIndex < 0 ? 0 : nodeIndex;
-    const int last = nodeIndex < 0 ? count() - 1 : nodeIndex;
     const Clock::time_point replyDue = now + options_.replyDelay;
     for (int i = first; i <= last; ++i) {
         NodeState status;
@@ -243,6 +246,12 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
             foreign[8] = kForeignOpcode[0];
             foreign[9] = kForeignOpcode[1];
             sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, foreign});
+        }
+        if (options_.chatter && options_.chatterCount == 0) {
+            const std::chrono::milliseconds every =
+                std::max(options_.chatterInterval, std::chrono::milliseconds(1));
+            sockets.outgoing.push({replyDue + every, sockets.sequence++, i, destination,
+                                   Bytes(kChatter.begin(), kChatter.end()), every});
         }
         if (options_.chatter) {
             for (int k = 1; k <= options_.chatterCount; ++k) {
@@ -266,9 +275,14 @@ void Emulator::sendDue(Clock::time_point now) {
         std::lock_guard lock(mutex_);
         sent_ += due.size();
     }
-    for (const Outgoing& next : due) {
+    for (Outgoing& next : due) {
         sockets.nodes[static_cast<std::size_t>(next.node)].sendTo(next.bytes, next.destination,
                                                                   kPort);
+        if (next.repeatEvery > std::chrono::milliseconds::zero()) {
+            next.due += next.repeatEvery;
+            next.sequence = sockets.sequence++;
+            sockets.outgoing.push(std::move(next));
+        }
     }
     const Clock::time_point last = Clock::now();
     std::lock_guard lock(mutex_);

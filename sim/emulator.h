@@ -46,10 +46,12 @@ struct EmulatorOptions {
     bool foreignOpcodeAfterReply = false;  // a frame with another opcode right after a reply
     bool chatter = false;                  // datagrams without the identifier after a reply
     std::chrono::milliseconds chatterInterval{200};
-    int chatterCount = 1;
+    int chatterCount = 1;  // 0: without end (until the emulator stops), at least 1 ms apart
 
-    // Called on the emulator's thread for every frame received (the program prints them).
-    std::function<void(const ReceivedFrame&)> onFrame;
+    // Called on the emulator's thread for every frame a node takes, with that node's own address:
+    // once for a frame to a node's address, once per node for a broadcast poll (the program
+    // prints them).
+    std::function<void(const ReceivedFrame&, const std::string& node)> onFrame;
     // Keep every frame for received(). A long run (the program, the soak) counts them only, so
     // that its memory stays flat.
     bool keepFrames = true;

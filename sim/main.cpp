@@ -19,7 +19,7 @@ Plays tally nodes on loopback (127.0.0.0/8 only). Each node binds its own addres
 and answers the poll and every command of the tool with a status reply sent to port 5454 of the
 address that the request frame carries. Node i (counting from 0) gets address first+i (addresses
 ending in .0 or .255 are skipped) and the MAC pair 0x1a,i+1 (see --mac-first). Every frame received
-is printed as one line:
+is printed as one line per node that heard it (a broadcast poll once for each node):
   <node address> <sender address:port> <opcode hex> <frame bytes hex>
 Ends on Ctrl+C (SIGINT) or SIGTERM.
 
@@ -48,7 +48,7 @@ Faults:
   --foreign            right after each reply, send a frame with the identifier and opcode 0x2200
   --chatter            after each reply, send datagrams without the frame identifier
   --chatter-interval MS  spacing of those datagrams after the reply (default 200)
-  --chatter-count N    how many of them (default 1)
+  --chatter-count N    how many of them (default 1; 0: without end, until the emulator stops)
 
   --help               this text
 )";
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
             if (!n) return bad();
             options.chatterInterval = std::chrono::milliseconds(*n);
         } else if (arg == "--chatter-count") {
-            const auto n = integer(1, 1000);
+            const auto n = integer(0, 1000);
             if (!n) return bad();
             options.chatterCount = *n;
         } else {
@@ -192,8 +192,8 @@ int main(int argc, char** argv) {
     // Runs on the emulator's only thread, so the lines never interleave.
     // Frames are printed, not kept: the program may run for days.
     options.keepFrames = false;
-    options.onFrame = [](const tally::sim::ReceivedFrame& frame) {
-        std::printf("%s %s:%u %s %s\n", frame.node.c_str(), frame.sender.c_str(),
+    options.onFrame = [](const tally::sim::ReceivedFrame& frame, const std::string& node) {
+        std::printf("%s %s:%u %s %s\n", node.c_str(), frame.sender.c_str(),
                     static_cast<unsigned>(frame.senderPort), opcodeHex(frame.bytes).c_str(),
                     hexBytes(frame.bytes).c_str());
         std::fflush(stdout);

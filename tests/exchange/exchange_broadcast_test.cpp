@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "protocol/exchange.h"
 #include "sim/emulator.h"
 #include "tests/exchange/loopback_plan.h"
@@ -21,6 +23,13 @@ TEST(ExchangeBroadcast, ThreeNodesAreMergedInOrderOfArrival) {
     options.firstAddress = nodeAddress(kCase);
     options.count = 3;
     options.listenBroadcast = true;
+    // The program prints what this hears: each node that took a frame, by its own address.
+    std::mutex heardLock;
+    std::vector<std::string> heardBy;
+    options.onFrame = [&](const sim::ReceivedFrame&, const std::string& node) {
+        std::lock_guard lock(heardLock);
+        heardBy.push_back(node);
+    };
     sim::Emulator emulator(options);
     std::string error;
     ASSERT_TRUE(emulator.start(&error)) << error;
@@ -44,6 +53,10 @@ TEST(ExchangeBroadcast, ThreeNodesAreMergedInOrderOfArrival) {
     const std::vector<sim::ReceivedFrame> frames = emulator.received();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].node, kBroadcast);
+    {
+        std::lock_guard lock(heardLock);
+        EXPECT_EQ(heardBy, addrs);  // one broadcast poll, heard by each node
+    }
 
     // A command to the middle node: its record is replaced in place, the others keep their
     // places.
@@ -55,6 +68,9 @@ TEST(ExchangeBroadcast, ThreeNodesAreMergedInOrderOfArrival) {
     EXPECT_EQ(Node[1].testmode, 1);
     EXPECT_EQ(Node[1].addr, std::optional<std::string>(addrs[1]));
     EXPECT_EQ(Node[2].testmode, 0);
+    std::lock_guard lock(heardLock);
+    EXPECT_EQ(heardBy.back(), addrs[1]);  // a frame to one node: heard by that node alone
+    EXPECT_EQ(heardBy.size(), 4u);
 }
 
 }  // namespace

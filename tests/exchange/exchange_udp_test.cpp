@@ -44,6 +44,10 @@ TEST(ExchangeUdp, OneNodeAnswersAPollAndATestCommand) {
     EXPECT_TRUE(report.listening);
     EXPECT_TRUE(report.sent);
     EXPECT_EQ(report.datagrams, 1);
+    EXPECT_FALSE(report.cutShort);
+    EXPECT_EQ(report.busiestSender, "127.1.1.10");
+    EXPECT_EQ(report.busiestSenderDatagrams, 1);
+    EXPECT_EQ(report.dropped, 0);
     EXPECT_EQ(MsgCount, 1);
     ASSERT_EQ(Node.size(), 1u);
     EXPECT_EQ(Node[0].addr, std::optional<std::string>("127.1.1.10"));
@@ -129,6 +133,7 @@ TEST_P(LateDatagrams, ExtendTheCollection) {
     const double elapsed = secondsSince(start);
 
     EXPECT_EQ(report.datagrams, c.datagrams);
+    EXPECT_FALSE(report.cutShort);  // the 0.3 s silence ended it
     EXPECT_GE(elapsed, c.atLeast);
     EXPECT_LT(elapsed, c.below);
     // Chatter without the identifier changes nothing: the reply's record and flag stand.
@@ -207,6 +212,7 @@ struct InjectCase {
     std::vector<Injected> datagrams;
     int MsgCount;                            // starts at 0
     std::vector<std::string> recordSenders;  // addr of each record; empty: table unchanged
+    std::string busiestSender;               // the own address never counts
 };
 
 void PrintTo(const InjectCase& c, std::ostream* os) {
@@ -231,6 +237,7 @@ TEST_P(InjectedDatagrams, AreFilteredByTheCollector) {
     }
 
     EXPECT_EQ(report.datagrams, static_cast<int>(c.datagrams.size()));
+    EXPECT_EQ(report.busiestSender, c.busiestSender);
     EXPECT_EQ(MsgCount, c.MsgCount);
     if (c.recordSenders.empty()) {
         EXPECT_EQ(Node, placeholderTable());
@@ -260,22 +267,28 @@ INSTANTIATE_TEST_SUITE_P(
     Filters, InjectedDatagrams,
     ::testing::Values(
         // The tool's own address is filtered even for a valid status reply.
-        InjectCase{"OwnAddress", 9, {{"127.1.9.1", statusFrom(1)}}, 0, {}},
+        InjectCase{"OwnAddress", 9, {{"127.1.9.1", statusFrom(1)}}, 0, {}, ""},
         // Five bytes of the identifier are ignored and the collection goes on.
         InjectCase{"FiveBytesThenReply",
                    10,
                    {{"127.1.10.20", fiveBytes()}, {"127.1.10.21", statusFrom(2)}},
                    1,
-                   {"127.1.10.21"}},
+                   {"127.1.10.21"},
+                   "127.1.10.20"},
         // ...and leave the flag of the reply before them.
         InjectCase{"ReplyThenFiveBytes",
                    11,
                    {{"127.1.11.21", statusFrom(3)}, {"127.1.11.20", fiveBytes()}},
                    1,
-                   {"127.1.11.21"}},
+                   {"127.1.11.21"},
+                   "127.1.11.21"},
         // A datagram over the 1024-byte buffer is read cut, the status reply in it still taken.
-        InjectCase{
-            "LongerThanTheBuffer", 12, {{"127.1.12.20", statusFrom(4, 1500)}}, 1, {"127.1.12.20"}},
+        InjectCase{"LongerThanTheBuffer",
+                   12,
+                   {{"127.1.12.20", statusFrom(4, 1500)}},
+                   1,
+                   {"127.1.12.20"},
+                   "127.1.12.20"},
         // Two different MAC pairs in order of arrival; a repeat replaces in place.
         InjectCase{"ArrivalOrder",
                    13,
@@ -283,8 +296,37 @@ INSTANTIATE_TEST_SUITE_P(
                     {"127.1.13.22", statusFrom(6)},
                     {"127.1.13.23", statusFrom(5)}},
                    1,
-                   {"127.1.13.23", "127.1.13.22"}}),
+                   {"127.1.13.23", "127.1.13.22"},
+                   "127.1.13.21"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A host that never stops sending to port 5454 (here the node's own chatter, every 0.1 s without
+// end) would restart the 0.3 s wait forever: the collection ends at its ceiling instead, keeps the
+// reply it took and names the host. How soon it returns is a benchmark matter; here it must return.
+TEST(ExchangeUdp, EndlessChatterEndsAtTheCeilingWithTheReplyMerged) {
+    constexpr int k = 17;
+    sim::EmulatorOptions options = nodesFor(k);
+    options.chatter = true;
+    options.chatterCount = 0;
+    options.chatterInterval = 100ms;
+    Started nodes(options);
+    ASSERT_TRUE(nodes.ok);
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+
+    const ExchangeReport report =
+        writefile(toolAddress(k), nodeAddress(k), opcode::Poll, {}, Node, MsgCount);
+
+    EXPECT_TRUE(report.cutShort);
+    EXPECT_EQ(report.busiestSender, nodeAddress(k));
+    // Far more datagrams than one silence lets through: the chatter did run on.
+    EXPECT_GT(report.busiestSenderDatagrams, 5);
+    EXPECT_EQ(report.busiestSenderDatagrams, report.datagrams);
+    EXPECT_EQ(MsgCount, 1);  // chatter without the identifier leaves the reply's flag
+    ASSERT_EQ(Node.size(), 1u);
+    EXPECT_EQ(Node[0].addr, std::optional<std::string>(nodeAddress(k)));
+    EXPECT_EQ(Node[0].MACad, (std::array<std::string, 2>{"0x1a", "0x1"}));
+}
 
 TEST(ExchangeUdp, PortHeldByAnotherSocketStillSendsTheRequest) {
     constexpr int k = 14;

@@ -77,5 +77,44 @@ TEST(Collector, SevenBytesOfIdentifierAloneAreNoStatusReply) {
     EXPECT_EQ(table, placeholderTable());
 }
 
+// A collection filters exactly like the single-datagram path and counts what each address sent.
+TEST(Collection, IgnoresWhatTheSingleDatagramPathIgnores) {
+    std::vector<std::uint8_t> wrongId = hex(kStatus);
+    wrongId[0] = 'q';
+    const std::vector<std::uint8_t> ignored[] = {
+        {}, hex("51 75 6f 72 62"), hex("51 75 6f 72 62 79"), wrongId};
+    NodeTable table = placeholderTable();
+    int MsgCount = 7;
+    Collection collection(kOwn, table, MsgCount);
+    for (const auto& bytes : ignored) collection.take(bytes, {10, 0, 0, 7});
+    collection.take(hex(kStatus), {10, 0, 0, 1});  // from the own address
+    EXPECT_EQ(MsgCount, 7);
+    EXPECT_EQ(table, placeholderTable());
+    EXPECT_EQ(collection.datagrams(), 5);
+
+    collection.take(hex(kStatus), {10, 0, 0, 7});
+    EXPECT_EQ(MsgCount, 1);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].addr, "10.0.0.7");
+    EXPECT_EQ(table[0].MACad, (std::array<std::string, 2>{"0x1a", "0x5"}));
+}
+
+TEST(Collection, NamesTheBusiestSenderButNeverTheOwnAddress) {
+    NodeTable table = placeholderTable();
+    int MsgCount = 0;
+    Collection collection(kOwn, table, MsgCount);
+    EXPECT_EQ(collection.busiestSender(), "");
+    const std::vector<std::uint8_t> noise = hex("00 01 02");
+    for (int i = 0; i < 9; ++i) collection.take(hex(kStatus), {10, 0, 0, 1});  // own poll echoes
+    collection.take(hex(kStatus), {10, 0, 0, 7});
+    for (int i = 0; i < 3; ++i) collection.take(noise, {10, 0, 0, 3});
+    for (int i = 0; i < 3; ++i) collection.take(noise, {10, 0, 0, 4});  // a tie: the first stays
+    EXPECT_EQ(collection.busiestSender(), "10.0.0.3");
+    EXPECT_EQ(collection.busiestSenderDatagrams(), 3);
+    EXPECT_EQ(collection.datagrams(), 16);
+    EXPECT_EQ(MsgCount, 1);
+    EXPECT_EQ(table.size(), 1u);
+}
+
 }  // namespace
 }  // namespace tally
