@@ -6,8 +6,9 @@ set -u
 root="$1"
 # folder: the folders it must never include
 declare -A forbidden=(
-  [protocol]="rules shell dialogs tool ui app cli"
-  [rules]="shell dialogs tool ui app cli"
+  [protocol]="netif rules shell dialogs tool ui app cli"
+  [netif]="rules shell dialogs tool ui app cli"
+  [rules]="netif shell dialogs tool ui app cli"
   [ui]="shell dialogs tool app cli"
   [shell]="dialogs tool app cli"
   [dialogs]="tool app cli"

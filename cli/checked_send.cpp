@@ -1,0 +1,46 @@
+#include "cli/checked_send.h"
+
+#include <iostream>
+
+#include "cli/exit_codes.h"
+#include "cli/node_exchange.h"
+#include "cli/record_output.h"
+
+namespace tally::cli {
+
+int sendChecked(const Invocation& call, const CommandWords& words, const Check& check,
+                const Afterwards& afterwards) {
+    Polled polled = pollNode(call);
+    if (!polled.record) return polled.exitCode;
+    const NodeRecord& record = *polled.record;
+    const std::string& node = call.arguments.front();
+
+    const Checked checked = check(record);
+    if (checked.refusal == Refusal::SameMode) {
+        std::cerr << "tally-cli: node " << node << " works in " << modeName(record.Mixer_type)
+                  << " mode already: nothing sent\n";
+        printRecords({record}, call.json, false);
+        return kAnswered;
+    }
+    if (checked.refusal != Refusal::None || !checked.command) {
+        const RefusalExit refused = refusalExit(checked.refusal, record, words);
+        std::cerr << "tally-cli: " << refused.message << '\n';
+        return refused.exitCode;
+    }
+
+    // The node answers every command with a fresh status reply; it replaces the polled record.
+    const Exchanged sent = exchangeWith(call.own.addr, node, *checked.command, polled.Node);
+    if (const std::optional<int> held = portHeld(sent, call.own.addr)) return *held;
+    const NodeRecord* answered =
+        sent.MsgCount == 1 ? recordWithMac(sent.Node, record.MACad) : nullptr;
+    if (!answered) {
+        std::cerr << "tally-cli: no reply from " << node
+                  << " to the command; it may or may not have taken it (see 'tally-cli show')\n";
+        return kNoReply;
+    }
+    printRecords({*answered}, call.json, false);
+    if (afterwards) afterwards(*checked.command, *answered);
+    return kAnswered;
+}
+
+}  // namespace tally::cli

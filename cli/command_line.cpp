@@ -1,0 +1,200 @@
+#include "cli/command_line.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <iostream>
+#include <string>
+
+#include "cli/command_table.h"
+#include "cli/exit_codes.h"
+#include "cli/own_address.h"
+#include "protocol/frame.h"
+
+namespace tally::cli {
+
+namespace {
+
+const QString kProgram = QStringLiteral("tally-cli");
+
+std::string programHelp() {
+    std::string text =
+        "Usage: tally-cli COMMAND [arguments] [options]\n"
+        "\n"
+        "Configures tally-light nodes from a terminal or a script, with the same checks as\n"
+        "tally-config. Every command that reaches nodes needs --from OWN: the own address of the\n"
+        "network card that faces the nodes, one of those that 'tally-cli interfaces' lists.\n"
+        "A command polls its node first, checks the command against the node's record, sends it\n"
+        "and shows the node's answer.\n"
+        "\n"
+        "Commands:\n";
+    for (const CommandSpec& spec : commands()) {
+        std::string line = "  " + std::string(spec.name);
+        line.resize(14, ' ');
+        text += line + std::string(spec.summary) + "\n";
+    }
+    text +=
+        "\n"
+        "Options:\n"
+        "  --from OWN    the own address of the network card that faces the nodes\n"
+        "  --json        print JSON instead of a table\n"
+        "  -h, --help    this text, or a command's help\n"
+        "  --version     the program's version\n"
+        "\n"
+        "Exit codes: 0 the node answered; 1 no reply; 2 bad usage or a value out of range;\n"
+        "3 refused by a gate (firmware, mode, receivers); 4 the reply port 5454 on --from is held\n"
+        "by another program.\n"
+        "\n"
+        "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
+    return text;
+}
+
+// The options and arguments a command takes, as QCommandLineParser knows them.
+void configure(QCommandLineParser& parser, const CommandSpec& spec) {
+    parser.setApplicationDescription(
+        QString::fromUtf8(spec.description.data(), static_cast<int>(spec.description.size())));
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")});
+    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON instead of a table.")});
+    if (spec.needsFrom) {
+        parser.addOption({QStringLiteral("from"),
+                          QStringLiteral("The own address of the network card that faces the "
+                                         "nodes (one of 'tally-cli interfaces'). Required."),
+                          QStringLiteral("OWN")});
+    }
+    if (spec.networkOptions) {
+        parser.addOption({QStringLiteral("ip"),
+                          QStringLiteral("The node's new own address (default: as it reports)."),
+                          QStringLiteral("A")});
+        parser.addOption({QStringLiteral("dhcp"),
+                          QStringLiteral("on or off: whether the node takes its address from a "
+                                         "DHCP server (default: as it reports)."),
+                          QStringLiteral("on|off")});
+        parser.addOption({QStringLiteral("switcher"),
+                          QStringLiteral("The switcher's address (default: as the node reports)."),
+                          QStringLiteral("A")});
+    }
+    for (const Argument& argument : spec.arguments) {
+        const QString name =
+            QString::fromUtf8(argument.name.data(), static_cast<int>(argument.name.size()));
+        parser.addPositionalArgument(
+            name, QString::fromUtf8(argument.description.data(),
+                                    static_cast<int>(argument.description.size())));
+    }
+}
+
+// The command's usage line, then Qt's help without its own usage line (which names the program as
+// it was started and not the command).
+std::string commandHelp(const CommandSpec& spec) {
+    QCommandLineParser parser;
+    configure(parser, spec);
+    std::string usage = "Usage: tally-cli " + std::string(spec.name);
+    for (const Argument& argument : spec.arguments) {
+        usage += " " + std::string(argument.name);
+        if (spec.moreArguments && &argument == &spec.arguments.back()) {
+            usage += " [" + std::string(argument.name) + " ...]";
+        }
+    }
+    usage += spec.needsFrom ? " --from OWN [options]" : " [options]";
+    const std::string text = parser.helpText().toStdString();
+    const std::size_t lineEnd = text.find('\n');
+    return usage + (lineEnd == std::string::npos ? "\n" : text.substr(lineEnd));
+}
+
+int usageError(std::string_view command, const std::string& text) {
+    std::cerr << "tally-cli";
+    if (!command.empty()) std::cerr << ' ' << command;
+    std::cerr << ": " << text << " (see 'tally-cli help";
+    if (!command.empty()) std::cerr << ' ' << command;
+    std::cerr << "')\n";
+    return kBadUsage;
+}
+
+int runCommand(const CommandSpec& spec, const QStringList& arguments) {
+    QCommandLineParser parser;
+    configure(parser, spec);
+    QStringList commandLine{kProgram};
+    commandLine += arguments.mid(2);
+    if (!parser.parse(commandLine)) {
+        return usageError(spec.name, parser.errorText().toStdString());
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::cout << commandHelp(spec);
+        return kAnswered;
+    }
+
+    Invocation call;
+    call.command = std::string(spec.name);
+    for (const QString& argument : parser.positionalArguments()) {
+        call.arguments.push_back(argument.toStdString());
+    }
+    const std::size_t wanted = spec.arguments.size();
+    if (call.arguments.size() < wanted || (!spec.moreArguments && call.arguments.size() > wanted)) {
+        std::string usage;
+        for (const Argument& argument : spec.arguments) usage += " " + std::string(argument.name);
+        return usageError(spec.name, "expects" + (usage.empty() ? " no arguments" : usage));
+    }
+    if (!spec.arguments.empty() && spec.arguments.front().name == "NODE" &&
+        !isCanonicalAddress(call.arguments.front())) {
+        return usageError(spec.name, "NODE must be an address in dotted decimal, not \"" +
+                                         call.arguments.front() + "\"");
+    }
+    call.json = parser.isSet(QStringLiteral("json"));
+    if (spec.networkOptions) {
+        for (auto [name, field] : {std::pair{"ip", &call.ip}, std::pair{"dhcp", &call.dhcp},
+                                   std::pair{"switcher", &call.switcher}}) {
+            if (parser.isSet(QLatin1String(name))) {
+                *field = parser.value(QLatin1String(name)).toStdString();
+            }
+        }
+    }
+
+    if (spec.needsFrom) {
+        const std::vector<SystemAddress> addresses = systemAddresses();
+        if (!parser.isSet(QStringLiteral("from"))) {
+            return usageError(spec.name,
+                              "--from OWN is required: the own address of the network card that "
+                              "faces the nodes, one of " +
+                                  ownAddressList(addresses));
+        }
+        const std::string from = parser.value(QStringLiteral("from")).toStdString();
+        const std::optional<SystemAddress> own = ownEntry(addresses, from);
+        if (!own) {
+            return usageError(spec.name, "--from " + from +
+                                             " is not an address of this machine; its IPv4 "
+                                             "addresses are " +
+                                             ownAddressList(addresses));
+        }
+        call.own = *own;
+    }
+    return spec.run(call);
+}
+
+}  // namespace
+
+int run(const QStringList& arguments) {
+    if (arguments.size() < 2) {
+        std::cerr << programHelp();
+        return kBadUsage;
+    }
+    const QString first = arguments[1];
+    if (first == QStringLiteral("--help") || first == QStringLiteral("-h") ||
+        (first == QStringLiteral("help") && arguments.size() == 2)) {
+        std::cout << programHelp();
+        return kAnswered;
+    }
+    if (first == QStringLiteral("--version")) {
+        std::cout << "tally-cli " << QCoreApplication::applicationVersion().toStdString() << '\n';
+        return kAnswered;
+    }
+    if (first == QStringLiteral("help")) {
+        if (arguments.size() > 3) return usageError("", "help takes one command");
+        const CommandSpec* spec = findCommand(arguments[2].toStdString());
+        if (!spec) return usageError("", "unknown command \"" + arguments[2].toStdString() + "\"");
+        std::cout << commandHelp(*spec);
+        return kAnswered;
+    }
+    const CommandSpec* spec = findCommand(first.toStdString());
+    if (!spec) return usageError("", "unknown command \"" + first.toStdString() + "\"");
+    return runCommand(*spec, arguments);
+}
+
+}  // namespace tally::cli

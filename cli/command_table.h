@@ -1,0 +1,48 @@
+#pragma once
+// The commands of tally-cli: their names, arguments, options and help, and the function that runs
+// each one.
+
+#include <QStringList>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netif/system_addresses.h"
+
+namespace tally::cli {
+
+// A command line that has passed the parser: the right number of arguments, known options and,
+// for a command that reaches nodes, a --from that is one of the machine's own addresses.
+struct Invocation {
+    std::string command;
+    std::vector<std::string> arguments;  // the positional arguments after the command's name
+    SystemAddress own;                   // --from, with its broadcast address
+    bool json = false;
+    // The network command's options; empty when not given.
+    std::optional<std::string> ip;
+    std::optional<std::string> dhcp;
+    std::optional<std::string> switcher;
+};
+
+struct Argument {
+    std::string_view name;  // as the usage line shows it ("NODE", "1..7")
+    std::string_view description;
+};
+
+struct CommandSpec {
+    std::string_view name;
+    std::string_view summary;      // one line for the program's help
+    std::string_view description;  // the command's own help
+    std::vector<Argument> arguments;
+    bool moreArguments = false;  // the last argument may repeat (inputs R=I ...)
+    bool needsFrom = true;
+    bool networkOptions = false;  // --ip, --dhcp, --switcher
+    int (*run)(const Invocation&) = nullptr;
+};
+
+std::span<const CommandSpec> commands();
+const CommandSpec* findCommand(std::string_view name);
+
+}  // namespace tally::cli

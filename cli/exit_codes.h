@@ -1,0 +1,14 @@
+#pragma once
+// tally-cli's exit codes: what a script may rely on.
+
+namespace tally::cli {
+
+enum ExitCode : int {
+    kAnswered = 0,  // the node answered (a mixer mode it already works in: nothing was sent)
+    kNoReply = 1,   // no node answered
+    kBadUsage = 2,  // bad usage, or a typed value out of range: nothing was sent
+    kRefused = 3,   // refused by a gate: nothing was sent
+    kPortHeld = 4,  // another program holds the reply port on --from: no reply can be heard
+};
+
+}  // namespace tally::cli

@@ -1,0 +1,45 @@
+#pragma once
+// Reaching nodes from the command line: one exchange, the records it brought back, and the exits
+// for an exchange that could hear nothing.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/command_table.h"
+#include "protocol/exchange.h"
+
+namespace tally::cli {
+
+// What one exchange brought back.
+struct Exchanged {
+    ExchangeReport report;
+    NodeTable Node;
+    int MsgCount = 0;  // 1 when at least one status reply was merged
+};
+
+// One exchange from `own` to `host`, merging replies into `Node`. When a host kept sending to port
+// 5454 and the collection stopped early, says so on standard error.
+Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
+                       NodeTable Node = placeholderTable());
+
+// When the exchange could not bind port 5454 on the own address (another program holds it), prints
+// why and returns kPortHeld.
+std::optional<int> portHeld(const Exchanged& exchanged, const std::string& own);
+
+// The records of nodes that answered (never the placeholder).
+std::vector<NodeRecord> answeredRecords(const NodeTable& Node);
+const NodeRecord* recordAt(const NodeTable& Node, std::string_view address);
+const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::string, 2>& mac);
+
+// A unicast poll of the command's NODE.
+struct Polled {
+    std::optional<NodeRecord> record;  // empty: see exitCode (the message is printed)
+    NodeTable Node;
+    int exitCode = 0;
+};
+Polled pollNode(const Invocation& call);
+
+}  // namespace tally::cli

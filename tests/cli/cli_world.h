@@ -1,0 +1,108 @@
+#pragma once
+// The real tally-cli program run as a child process against emulated nodes on loopback.
+//
+// tally-cli accepts as --from only the machine's own addresses as the platform lists them, and on
+// loopback that is 127.0.0.1 alone: every test runs it with --from 127.0.0.1, so the cases that
+// reach nodes hold the CTest lock own_port_127_0_0_1 (one reply port for all of them). The nodes
+// are polled by unicast: case K's nodes sit at 127.4.K.10 and up, unicast only, so no broadcast of
+// another test reaches them. The scan test's nodes share the loopback broadcast listener and it
+// takes the loopback_broadcast lock as well.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/emulator.h"
+
+namespace tally::testing {
+
+inline constexpr const char* kOwn = "127.0.0.1";
+
+inline std::string cliNode(int k, int node = 0) {
+    return "127.4." + std::to_string(k) + "." + std::to_string(10 + node);
+}
+
+// What a finished tally-cli run left behind.
+struct CliRun {
+    int exitCode = -1;  // -1: it crashed or did not end
+    std::string out;
+    std::string err;
+};
+
+// Runs tally-cli with `arguments` and waits for it to end.
+inline CliRun runCli(const QStringList& arguments) {
+    // QProcess needs an application object in the test process.
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "cli_tests";
+        static char* argv[] = {name, nullptr};
+        static QCoreApplication application(argc, argv);
+    }
+    QProcess process;
+    process.start(QStringLiteral(TALLY_CLI_BINARY), arguments);
+    CliRun run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
+    return run;
+}
+
+// A node as the examples know it: BlackMagic, multi-mode, firmware 43.5, twenty receivers with
+// receiver k on input k, channel 1, static address, switcher 192.168.1.240.
+inline sim::NodeState plainNode() {
+    sim::NodeState node;
+    node.switcherAddress = {192, 168, 1, 240};
+    node.receiverCount = 20;
+    for (int k = 1; k <= 20; ++k) node.inputs[static_cast<std::size_t>(k - 1)] = k;
+    node.channelCode = 0;
+    return node;
+}
+
+// Case K's emulated nodes, started; unicast only.
+struct CliNodes {
+    explicit CliNodes(int k, sim::NodeState base = plainNode(), int count = 1,
+                      bool silent = false) {
+        sim::EmulatorOptions options;
+        options.firstAddress = cliNode(k);
+        options.count = count;
+        options.listenBroadcast = false;
+        options.base = base;
+        options.silent = silent;
+        emulator = std::make_unique<sim::Emulator>(std::move(options));
+        std::string error;
+        started = emulator->start(&error);
+        EXPECT_TRUE(started) << error;
+    }
+    // Opcode bytes (wire order) of every frame the nodes received, in order.
+    std::vector<std::string> opcodes() const {
+        std::vector<std::string> found;
+        for (const sim::ReceivedFrame& frame : emulator->received()) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%02x %02x",
+                          frame.bytes.size() > 9 ? frame.bytes[8] : 0,
+                          frame.bytes.size() > 9 ? frame.bytes[9] : 0);
+            found.emplace_back(text);
+        }
+        return found;
+    }
+    std::unique_ptr<sim::Emulator> emulator;
+    bool started = false;
+};
+
+inline QStringList args(std::initializer_list<std::string> parts) {
+    QStringList list;
+    for (const std::string& part : parts) list << QString::fromStdString(part);
+    return list;
+}
+
+}  // namespace tally::testing
