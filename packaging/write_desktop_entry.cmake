@@ -7,5 +7,7 @@
 set(TALLY_EXEC "${TALLY_FINAL_PREFIX}/${TALLY_BINDIR}/tally-config")
 set(TALLY_DATA_DIR "${TALLY_FINAL_PREFIX}/${TALLY_DATADIR}/tally-config")
 set(entry "${TALLY_STAGE_PREFIX}/${TALLY_DATADIR}/applications/tally-config.desktop")
-configure_file("${TALLY_DESKTOP_TEMPLATE}" "${entry}" @ONLY)
+# rw-r--r--, whatever the template's permissions in the checkout.
+configure_file("${TALLY_DESKTOP_TEMPLATE}" "${entry}" @ONLY
+               FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 message(STATUS "Installing: ${entry}")

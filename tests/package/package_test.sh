@@ -96,6 +96,82 @@ else
   fi
 fi
 
+# --- what Debian asks of every package
+DOC="$ROOT/usr/share/doc/tally-config"
+maintainer="$(dpkg-deb -f "$DEB" Maintainer)"
+# A name and an address that can receive mail, not a placeholder on this machine.
+if grep -Eq '^[^<>@]+ <[^<>@ ]+@[^<>@ ]+\.[a-z]{2,}>$' <<<"$maintainer" &&
+   ! grep -Eqi '@(localhost|[^>]*\.local(domain)?)>' <<<"$maintainer"; then
+  pass "Maintainer: $maintainer"
+else
+  fail "Maintainer '$maintainer' is not 'Name <address>' with a real domain"
+fi
+if head -n 1 "$DOC/copyright" 2>/dev/null |
+   grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$'; then
+  pass "machine-readable copyright file"
+else
+  fail "usr/share/doc/tally-config/copyright missing or not in the machine-readable format"
+fi
+# gzip -9n: no file name and no time stamp in the header, so the bytes depend only on the text.
+gzip_without_name_or_time() {
+  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "1f8b080000000000" ]
+}
+version="$(dpkg-deb -f "$DEB" Version)"
+CHANGELOG="$DOC/changelog.gz"
+if [ ! -f "$CHANGELOG" ]; then
+  fail "usr/share/doc/tally-config/changelog.gz missing"
+elif ! gzip_without_name_or_time "$CHANGELOG"; then
+  fail "changelog.gz was not compressed with gzip -n (name or time in its header)"
+else
+  # Bumping the project's version needs a new entry in packaging/debian/changelog.
+  top="$(gzip -dc "$CHANGELOG" | head -n 1)"
+  grep -q "^tally-config ($version) " <<<"$top" && pass "changelog.gz starts with $version" ||
+    fail "changelog.gz starts with '$top', not version $version"
+fi
+README="$DOC/README"
+if [ ! -f "$README" ]; then
+  fail "usr/share/doc/tally-config/README missing"
+elif grep -Eq '\./(run|test|package)\b' "$README"; then
+  fail "the installed README sends the reader to the source tree's scripts"
+else
+  pass "operator README"
+fi
+[ -f "$DOC/docs/user-guide.md" ] && pass "user guide" || fail "user guide missing"
+# Every program has its manual page, gzipped, and man renders it without a warning.
+for program in "$ROOT"/usr/bin/*; do
+  name="$(basename "$program")"
+  page="$ROOT/usr/share/man/man1/$name.1.gz"
+  if [ ! -f "$page" ]; then
+    fail "no manual page usr/share/man/man1/$name.1.gz"
+  elif ! gzip_without_name_or_time "$page"; then
+    fail "$name.1.gz was not compressed with gzip -n"
+  elif ! command -v man >/dev/null; then
+    pass "manual page $name.1.gz (man not installed: not rendered)"
+  else
+    warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] && pass "manual page $name(1)" || fail "man $name.1.gz: $warnings"
+  fi
+done
+
+# --- Debian's own checker: no error. Its warnings and notes are printed for the reader; the ones
+# the package keeps are explained in the README's package section.
+if command -v lintian >/dev/null; then
+  lintian_report="$(lintian --display-info "$DEB" 2>&1)"
+  echo "lintian --display-info:"
+  sed 's/^/  /' <<<"${lintian_report:-(nothing to report)}"
+  if grep -q '^E: ' <<<"$lintian_report"; then
+    # "E: <package>: <tag> [where]": explain each tag once.
+    for tag in $(sed -n 's/^E: [^:]*: \([^ ]*\).*/\1/p' <<<"$lintian_report" | sort -u); do
+      lintian-explain-tags "$tag" >&2
+    done
+    fail "lintian reports $(grep -c '^E: ' <<<"$lintian_report") error(s)"
+  else
+    pass "lintian: no errors"
+  fi
+else
+  fail "lintian is not installed (scripts/common.sh installs it: run ./test once)"
+fi
+
 # --- libraries and a run of the emulator
 for program in usr/bin/tally-config usr/bin/tally-node-sim; do
   [ -x "$ROOT/$program" ] || continue
@@ -107,8 +183,20 @@ for program in usr/bin/tally-config usr/bin/tally-node-sim; do
   fi
 done
 if [ -x "$ROOT/usr/bin/tally-node-sim" ]; then
-  "$ROOT/usr/bin/tally-node-sim" --help 2>&1 | grep -q '^Usage: tally-node-sim' ||
+  help="$("$ROOT/usr/bin/tally-node-sim" --help 2>&1)"
+  grep -q '^Usage: tally-node-sim' <<<"$help" ||
     fail "the packaged tally-node-sim --help does not print its usage"
+  # The manual page describes every option that --help lists.
+  SIM_PAGE="$ROOT/usr/share/man/man1/tally-node-sim.1.gz"
+  if [ -f "$SIM_PAGE" ]; then
+    page_text="$(gzip -dc "$SIM_PAGE" | sed 's/\\-/-/g')"
+    missing=""
+    for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u); do
+      grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" <<<"$page_text" || missing+=" $option"
+    done
+    [ -z "$missing" ] && pass "tally-node-sim(1) describes every option of --help" ||
+      fail "tally-node-sim(1) lacks:$missing"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then
