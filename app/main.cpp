@@ -1,10 +1,13 @@
 // tally-config: configures wireless tally transmitters over UDP port 5454.
 
 #include <QApplication>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/system_network.h"
 #include "shell/state.h"
 #include "tool/startup.h"
+#include "ui/language.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 
@@ -13,6 +16,10 @@ int main(int argc, char** argv) {
     // The shell decides when the tool ends, not the last closed dialog.
     application.setQuitOnLastWindowClosed(false);
     tally::ui::applyTheme(application);
+    // Before the first window: the system's interface languages choose the windows' language.
+    QTranslator english;
+    tally::ui::installLanguage(application, english,
+                               tally::ui::languageFor(QLocale::system().uiLanguages()));
 
     tally::ui::QtWindowPort windows;
     tally::SystemNetwork network;

@@ -9,12 +9,13 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
 namespace {
 
-const std::string kApply = " Применить изменения ";
+const std::string kApply = TR_NOOP("Brightness", " Применить изменения ");
 const std::string kReceiverKey = "-CamI-";
 const std::string kLevelKey = "-CamD-";
 
@@ -29,17 +30,18 @@ std::vector<std::string> entriesUpTo(std::string_view first, int last) {
 
 ui::WindowSpec brightnessDialog() {
     using namespace dialogs;
-    return {"Установка яркости огней талли",
+    return {TR_NOOP("Brightness", "Установка яркости огней талли"),
             {
-                {label("Приемник"),
+                {label(TR_NOOP("Brightness", "Приемник")),
                  combo(kReceiverKey, entriesUpTo(kAllReceivers, kLastReceiver),
                        std::string(kAllReceivers), 3, 10),
-                 blank(2), label("изменить яркость"),
+                 blank(2), label(TR_NOOP("Brightness", "изменить яркость")),
                  combo(kLevelKey, entriesUpTo(kAutoLevel, kLastBrightnessLevel),
                        std::string(kAutoLevel), 4, 11)},
                 {label("")},
                 settingsButtonRow(kApply),
-            }};
+            },
+            "Brightness"};
 }
 
 void LightsSet(App& app) {

@@ -8,12 +8,13 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
 namespace {
 
-const std::string kApply = " Применить изменения ";
+const std::string kApply = TR_NOOP("Inputs map", " Применить изменения ");
 constexpr int kPerBlock = 5;
 
 std::string camKey(int n) {
@@ -27,10 +28,10 @@ std::string uniKey(int n) {
 
 ui::WindowSpec inputsMapDialog(const NodeRecord& record, const std::vector<std::string>& Data) {
     using namespace dialogs;
-    ui::WindowSpec windowSpec{"Переназначение входов", {}};
+    ui::WindowSpec windowSpec{TR_NOOP("Inputs map", "Переназначение входов"), {}, "Inputs map"};
     for (int first = kFirstReceiver; first <= kLastReceiver; first += kPerBlock) {
-        ui::Row boxes{label("Tally Recivers ")};
-        ui::Row inputs{label("ATEM Inputs    ")};
+        ui::Row boxes{label(TR_NOOP("Inputs map", "Tally Recivers "))};
+        ui::Row inputs{label(TR_NOOP("Inputs map", "ATEM Inputs    "))};
         for (int n = first; n < first + kPerBlock; ++n) {
             const int input = record.Tally_Ren[static_cast<std::size_t>(n)];
             boxes.push_back(checkBox("Cam" + std::to_string(n), camKey(n), input != 0));

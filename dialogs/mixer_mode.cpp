@@ -5,35 +5,41 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
 namespace {
 
-const std::string kApply = "Применить";
+const std::string kApply = TR_NOOP("Mixer mode", "Применить");
 const std::string kModeKey = "-MixMode-";
 
 }  // namespace
 
 ui::WindowSpec mixerModeDialog(const NodeRecord& record) {
     using namespace dialogs;
-    return {"Выбор микшера",
+    // The modes are values that build the command: never translated.
+    return {TR_NOOP("Mixer mode", "Выбор микшера"),
             {
-                {label("Выберите Режим работы:")},
+                {label(TR_NOOP("Mixer mode", "Выберите Режим работы:"))},
                 {blank(20), combo(kModeKey, std::vector<std::string>(mode.begin(), mode.end()),
                                   modeName(record.Mixer_type), 13, 4)},
                 {label("")},
                 settingsButtonRow(kApply, 12),
-            }};
+            },
+            "Mixer mode"};
 }
 
 ui::Notice mixerRestartNotice() {
-    return {"Tally not found",
-            {" Сетевые настройки изменились ", "   перезапустите программу "},
+    //: Title of the notice that asks for a restart after the mixer mode changed
+    return {TR_NOOP("Mixer mode restart notice", "Tally not found"),
+            {TR_NOOP("Mixer mode restart notice", " Сетевые настройки изменились "),
+             TR_NOOP("Mixer mode restart notice", "   перезапустите программу ")},
             true,
             5,
-            "Ok",
-            12};
+            TR_NOOP("Mixer mode restart notice", "Ok"),
+            12,
+            "Mixer mode restart notice"};
 }
 
 void NewMixNode(App& app) {

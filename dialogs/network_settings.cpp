@@ -5,12 +5,13 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
 namespace {
 
-const std::string kApply = " Применить изменения ";
+const std::string kApply = TR_NOOP("Network settings", " Применить изменения ");
 const std::string kDhcpKey = "-DHCP-";
 const std::string kNewIpKey = "-NewIP-";
 const std::string kNewAtemIpKey = "-NewATEMIP-";
@@ -19,34 +20,40 @@ const std::string kNewAtemIpKey = "-NewATEMIP-";
 
 ui::WindowSpec networkSettingsDialog(const NodeRecord& record) {
     using namespace dialogs;
-    return {
-        "Сетевые настройки Node",
-        {
-            {label("Введеите настройки"), label(" "), checkBox("DHCP", kDhcpKey, record.DHCP == 1)},
-            {label("Tally IP:"), entry(kNewIpKey, record.addrEPP, 15, 1),
-             label(std::string(11, ' ')), label("Switcher IP:"),
-             entry(kNewAtemIpKey, record.IP_ATEM, 15, 1)},
-            {label("")},
-            settingsButtonRow(kApply),
-        }};
+    return {TR_NOOP("Network settings", "Сетевые настройки Node"),
+            {
+                {label(TR_NOOP("Network settings", "Введеите настройки")), label(" "),
+                 checkBox("DHCP", kDhcpKey, record.DHCP == 1)},
+                {label("Tally IP:"), entry(kNewIpKey, record.addrEPP, 15, 1),
+                 label(std::string(11, ' ')), label("Switcher IP:"),
+                 entry(kNewAtemIpKey, record.IP_ATEM, 15, 1)},
+                {label("")},
+                settingsButtonRow(kApply),
+            },
+            "Network settings"};
 }
 
 ui::Notice tallySettingsNotice() {
-    return {"Tally settings",
-            {" Включено получение IP адреса ", "       от DHCP сервера "},
+    return {TR_NOOP("DHCP notice", "Tally settings"),
+            {TR_NOOP("DHCP notice", " Включено получение IP адреса "),
+             TR_NOOP("DHCP notice", "       от DHCP сервера ")},
             true,
             5,
-            "Ok",
-            12};
+            TR_NOOP("DHCP notice", "Ok"),
+            12,
+            "DHCP notice"};
 }
 
 ui::Notice networkRestartNotice() {
-    return {"Tally not found",
-            {" Сетевые настройки изменились ", "    перезапустите программу "},
+    //: Title of the notice that asks for a restart after the network settings changed
+    return {TR_NOOP("Network restart notice", "Tally not found"),
+            {TR_NOOP("Network restart notice", " Сетевые настройки изменились "),
+             TR_NOOP("Network restart notice", "    перезапустите программу ")},
             true,
             5,
-            "Ok",
-            12};
+            TR_NOOP("Network restart notice", "Ok"),
+            12,
+            "Network restart notice"};
 }
 
 std::optional<Command> NewNetNode(App& app) {

@@ -1,15 +1,20 @@
 #include "shell/choice_dialog.h"
 
 #include "ui/elements.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
 ui::WindowSpec choiceDialog(std::string title, std::string prompt, std::string listKey,
                             std::vector<std::string> rows, int listRows) {
+    // Each window that uses this layout names its own translation context; the button is
+    // this layout's own.
+    ui::Element cancel = ui::button(TR_NOOP("Choice dialog", "Cancel"), {}, 12);
+    cancel.context = "Choice dialog";
     return {std::move(title),
             {{ui::label(std::move(prompt))},
              {ui::listBox(std::move(listKey), std::move(rows), 23, listRows)},
-             {ui::blank(3, ui::Justify::Right), ui::button("Cancel", {}, 12)}}};
+             {ui::blank(3, ui::Justify::Right), std::move(cancel)}}};
 }
 
 std::optional<std::size_t> chosenRow(const std::vector<std::string>& rows,

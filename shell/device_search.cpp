@@ -7,6 +7,7 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
@@ -27,17 +28,27 @@ std::vector<std::string> nodeLines(const NodeTable& Node) {
 }  // namespace
 
 ui::WindowSpec nodeChoiceDialog(const NodeTable& Node) {
-    return choiceDialog("Tally ", "Выберете устройство", kNodeList, nodeLines(Node), 10);
+    // The rows are the records' values, shown as they are in every language.
+    //: Title of the window that lists the nodes found, to choose one
+    ui::WindowSpec windowSpec =
+        choiceDialog(TR_NOOP("Node choice", "Tally "),
+                     TR_NOOP("Node choice", "Выберете устройство"), kNodeList, nodeLines(Node), 10);
+    windowSpec.context = "Node choice";
+    return windowSpec;
 }
 
 ui::Notice noDevicesNotice() {
-    return {"Поиск устройств",
-            {"            Устройства Tally в этой сети не обнаружены",
-             "Отключите фаервол, проверьте соединение сетевых кабелей.", " "},
-            false,
-            17,
-            "отмена",
-            8};
+    return {
+        TR_NOOP("No nodes found notice", "Поиск устройств"),
+        {TR_NOOP("No nodes found notice", "            Устройства Tally в этой сети не обнаружены"),
+         TR_NOOP("No nodes found notice",
+                 "Отключите фаервол, проверьте соединение сетевых кабелей."),
+         " "},
+        false,
+        17,
+        TR_NOOP("No nodes found notice", "отмена"),
+        8,
+        "No nodes found notice"};
 }
 
 void ChangeNode(App& app) {

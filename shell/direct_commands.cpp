@@ -6,6 +6,7 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
@@ -23,12 +24,15 @@ void sendChecked(App& app, const Checked& checked) {
 }  // namespace
 
 ui::Notice connectionLostNotice() {
-    return {"Tally not found",
-            {" Связь потеряна, проверьте соединение ", "  и отключите фаервол "},
+    //: Title of the notice for a node that stopped answering
+    return {TR_NOOP("Connection lost notice", "Tally not found"),
+            {TR_NOOP("Connection lost notice", " Связь потеряна, проверьте соединение "),
+             TR_NOOP("Connection lost notice", "  и отключите фаервол ")},
             true,
             6,
-            "Ok",
-            12};
+            TR_NOOP("Connection lost notice", "Ok"),
+            12,
+            "Connection lost notice"};
 }
 
 void onSendUpdate(App& app) {

@@ -12,6 +12,10 @@ void exchange(App& app, const std::string& host, const Command& command) {
         app.state.portBusyNoticeShown = true;
         app.ui.showNotice(portBusyNotice(app.ownAddress()));
     }
+    if (report.cutShort && !app.state.noisySenderNoticeShown) {
+        app.state.noisySenderNoticeShown = true;
+        app.ui.showNotice(noisySenderNotice(report.busiestSender));
+    }
 }
 
 bool sendToSelected(App& app, const Command& command) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/elements.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
@@ -59,12 +60,13 @@ void writeColors(App& app, const std::string& key, int pair) {
 }
 
 void writeNoNodeDisplay(App& app) {
-    writeText(app, "-NodeMac-", "  в сети:");
+    writeText(app, "-NodeMac-", TR_NOOP("Main window", "  в сети:"));
     writeText(app, "-FW_NAMBER-", app.state.NetData.broadcast.value_or(std::string()));
-    writeText(app, "-Mixer_type-", "Устройства не найдены");
+    writeText(app, "-Mixer_type-", TR_NOOP("Main window", "Устройства не найдены"));
     writeText(app, "-NodeIP-", " ");
     writeText(app, "-ATEMIP-", " ");
-    app.ui.update("-ChanGadjet-", {" Сканировать сеть ", app.state.color[kNormal]});
+    app.ui.update("-ChanGadjet-",
+                  {TR_NOOP("Main window", " Сканировать сеть "), app.state.color[kNormal]});
     for (const char* key : {"-ChanMix-", "-SettingsIP-", "-test-", "-sendSettings-", "-Cam-",
                             "-SetCam-", "-inputs-", "-SetLight-", "-sendUpdate-"}) {
         writeColors(app, key, kDoesNotApply);
@@ -93,7 +95,8 @@ void writeNodeDisplay(App& app, const NodeRecord& R) {
     if (!gateMet) writeColors(app, "-SetLight-", kDoesNotApply);
     writeColors(app, "-ChanMix-", R.Multi_Mode == 0 ? kDoesNotApply : kNormal);
     app.ui.update("-ChanGadjet-",
-                  {app.state.Node.size() < 2 ? " Сканировать сеть " : " Изменить устройство ",
+                  {app.state.Node.size() < 2 ? TR_NOOP("Main window", " Сканировать сеть ")
+                                             : TR_NOOP("Main window", " Изменить устройство "),
                    app.state.color[kNormal]});
     int testPair = kDoesNotApply;
     if (gateMet) testPair = R.testmode == 1 ? kTestModeOn : kNormal;
@@ -108,30 +111,34 @@ ui::WindowSpec mainWindowLayout(const State& state) {
     version.font = kVersionFont;
 
     ui::WindowSpec windowSpec;
-    windowSpec.title = "Настройка Tally";
+    windowSpec.title = TR_NOOP("Main window", "Настройка Tally");
+    windowSpec.context = "Main window";
     windowSpec.rows = {
         {label({}, "-NodeMac-"), label(" "), label({}, "-FW_NAMBER-"), label("    "),
          label({}, "-Mixer_type-")},
-        {button(" Выбрать другое ", "-ChanGadjet-", 16, normal), spacer(27),
-         button(" Изменить микшер ", "-ChanMix-", 16, normal)},
+        {button(TR_NOOP("Main window", " Выбрать другое "), "-ChanGadjet-", 16, normal), spacer(27),
+         button(TR_NOOP("Main window", " Изменить микшер "), "-ChanMix-", 16, normal)},
         {label({})},
-        {label({}, "-DHCP-"), label("IP адрес", "-NodeIP-"), label("   Switcher IP: ", "-ATEMIP-")},
-        {spacer(41), button(" Изменить IP ", "-SettingsIP-", 16, normal)},
+        {label({}, "-DHCP-"), label(TR_NOOP("Main window", "IP адрес"), "-NodeIP-"),
+         label("   Switcher IP: ", "-ATEMIP-")},
+        {spacer(41), button(TR_NOOP("Main window", " Изменить IP "), "-SettingsIP-", 16, normal)},
         {label({})},
-        {label("Настройка системы:")},
-        {button(" тест ", "-test-", 16, normal), spacer(8), label("Radio Channel:"),
-         numberList("-ChanID-", 7, 3), button(" Применить ", "-sendSettings-", 16, normal)},
+        {label(TR_NOOP("Main window", "Настройка системы:"))},
+        {button(TR_NOOP("Main window", " тест "), "-test-", 16, normal), spacer(8),
+         label(TR_NOOP("Main window", "Radio Channel:")), numberList("-ChanID-", 7, 3),
+         button(TR_NOOP("Main window", " Применить "), "-sendSettings-", 16, normal)},
         {spacer(2), label({}, "-test_mode-")},
-        {label("Настройка приемников:")},
-        {label("Приемник"), numberList("-CamI-", 20, 2),
-         button(" Выбрать ", "-Cam-", 0, std::nullopt), label("    изменить на"),
-         numberList("-CamD-", 20, 4), button(" Применить ", "-SetCam-", 16, std::nullopt)},
+        {label(TR_NOOP("Main window", "Настройка приемников:"))},
+        {label(TR_NOOP("Main window", "Приемник")), numberList("-CamI-", 20, 2),
+         button(TR_NOOP("Main window", " Выбрать "), "-Cam-", 0, std::nullopt),
+         label(TR_NOOP("Main window", "    изменить на")), numberList("-CamD-", 20, 4),
+         button(TR_NOOP("Main window", " Применить "), "-SetCam-", 16, std::nullopt)},
         {label({})},
-        {spacer(5), button("inputs map", "-inputs-", 16, normal), spacer(2),
-         button(" Яркость ", "-SetLight-", 16, normal)},
+        {spacer(5), button(TR_NOOP("Main window", "inputs map"), "-inputs-", 16, normal), spacer(2),
+         button(TR_NOOP("Main window", " Яркость "), "-SetLight-", 16, normal)},
         {label({})},
-        {spacer(23), button("Обновить", "-sendUpdate-", 16, std::nullopt), spacer(2),
-         button("Выход", "-Exit-", 16, std::nullopt)},
+        {spacer(23), button(TR_NOOP("Main window", "Обновить"), "-sendUpdate-", 16, std::nullopt),
+         spacer(2), button(TR_NOOP("Main window", "Выход"), "-Exit-", 16, std::nullopt)},
         {label({})},
         {version},
     };

@@ -1,57 +1,123 @@
 #include "shell/notices.h"
 
+#include "ui/tr_noop.h"
+
 namespace tally {
 
 ui::Notice invalidDataNotice() {
-    return {"Error", {" Не корректные данные "}, false, 10, " Cancel ", 0};
+    return {TR_NOOP("Invalid data notice", "Error"),
+            {TR_NOOP("Invalid data notice", " Не корректные данные ")},
+            false,
+            10,
+            TR_NOOP("Invalid data notice", " Cancel "),
+            0,
+            "Invalid data notice"};
 }
 
 ui::Notice noNodeNotice() {
-    return {"Tally not found", {" устройства не найдены "}, false, 10, "   Ok   ", 0};
+    return {TR_NOOP("No node notice", "Tally not found"),
+            {TR_NOOP("No node notice", " устройства не найдены ")},
+            false,
+            10,
+            TR_NOOP("No node notice", "   Ok   "),
+            0,
+            "No node notice"};
 }
 
 ui::Notice portBusyNotice(const std::string& ownAddress) {
-    return {
-        "Tally port busy",
-        {" Порт 5454 на адресе " + ownAddress + " занят другой программой ",
-         " (возможно, уже запущена вторая копия программы): ", " ответы устройств не принимаются "},
-        true,
-        5,
-        "Ok",
-        12};
+    //: %1 is the tool's own IP address
+    const ui::TextTemplate taken{
+        TR_NOOP("Port busy notice", " Порт 5454 на адресе %1 занят другой программой "),
+        {ownAddress}};
+    return {TR_NOOP("Port busy notice", "Tally port busy"),
+            {taken.filled(),
+             TR_NOOP("Port busy notice", " (возможно, уже запущена вторая копия программы): "),
+             TR_NOOP("Port busy notice", " ответы устройств не принимаются ")},
+            true,
+            5,
+            TR_NOOP("Port busy notice", "Ok"),
+            12,
+            "Port busy notice",
+            {{0, taken}}};
+}
+
+ui::Notice noisySenderNotice(const std::string& sender) {
+    //: %1 is the IP address of the host that keeps sending
+    const ui::TextTemplate noisy{
+        TR_NOOP("Noisy sender notice", " Адрес %1 непрерывно шлёт данные на порт 5454: "),
+        {sender}};
+    //: %1 is a number of seconds
+    const ui::TextTemplate cut{
+        TR_NOOP("Noisy sender notice", " приём ответов прерван через %1 секунды, "),
+        {std::to_string(kCollectionCeiling.count() / 1000)}};
+    return {TR_NOOP("Noisy sender notice", "Tally port noise"),
+            {noisy.filled(), cut.filled(),
+             TR_NOOP("Noisy sender notice", " показано то, что устройства успели ответить ")},
+            true,
+            5,
+            TR_NOOP("Noisy sender notice", "Ok"),
+            12,
+            "Noisy sender notice",
+            {{0, noisy}, {1, cut}}};
 }
 
 ui::Notice oldFirmwareNotice() {
-    return {
-        "Old FrimWare", {" Ваша прошивка не поддерживает эту функцию "}, false, 14, "   Ok   ", 0};
+    return {TR_NOOP("Old firmware notice", "Old FrimWare"),
+            {TR_NOOP("Old firmware notice", " Ваша прошивка не поддерживает эту функцию ")},
+            false,
+            14,
+            TR_NOOP("Old firmware notice", "   Ok   "),
+            0,
+            "Old firmware notice"};
 }
 
 ui::Notice receiverNumberNotice() {
-    return {"Nmber Cam Error",
-            {" Передатчик работает в режиме 9 Cams. ", "            неверный номер камеры", " "},
+    //: Title of the notice for a receiver number above 9 on a node that serves 9 receivers
+    return {TR_NOOP("Receiver number notice", "Nmber Cam Error"),
+            {TR_NOOP("Receiver number notice", " Передатчик работает в режиме 9 Cams. "),
+             TR_NOOP("Receiver number notice", "            неверный номер камеры"), " "},
             false,
             11,
-            "   Ok   ",
-            0};
+            TR_NOOP("Receiver number notice", "   Ok   "),
+            0,
+            "Receiver number notice"};
 }
 
 ui::Notice mixerGateNotice() {
-    return {
-        "Tally not found", {" Ваше устройство не поддерживает эту функцию "}, true, 11, "Ok", 12};
+    //: Title of the notice for a node that cannot change its mixer mode (nothing is missing)
+    return {TR_NOOP("Mixer mode not supported notice", "Tally not found"),
+            {TR_NOOP("Mixer mode not supported notice",
+                     " Ваше устройство не поддерживает эту функцию ")},
+            true,
+            11,
+            TR_NOOP("Mixer mode not supported notice", "Ok"),
+            12,
+            "Mixer mode not supported notice"};
 }
 
 ui::Notice mixerFirmwareNotice() {
-    return {"Ошибка", {" Ваше устройство не поддерживает эту функцию "}, true, 11, "Ok", 12};
+    return {TR_NOOP("Repeater firmware notice", "Ошибка"),
+            {TR_NOOP("Repeater firmware notice", " Ваше устройство не поддерживает эту функцию ")},
+            true,
+            11,
+            TR_NOOP("Repeater firmware notice", "Ok"),
+            12,
+            "Repeater firmware notice"};
 }
 
 ui::Notice inputsGateNotice() {
-    return {"Tally not found",
-            {" Эта функция только для микшера BlackMagic ",
-             " в vMix перетащите иконку входа на нужный порядковый номер "},
-            true,
-            16,
-            "Ok",
-            12};
+    //: Title of the notice for the inputs map on a node that does not follow a BlackMagic
+    //: switcher (nothing is missing)
+    return {
+        TR_NOOP("Inputs map not supported notice", "Tally not found"),
+        {TR_NOOP("Inputs map not supported notice", " Эта функция только для микшера BlackMagic "),
+         TR_NOOP("Inputs map not supported notice",
+                 " в vMix перетащите иконку входа на нужный порядковый номер ")},
+        true,
+        16,
+        TR_NOOP("Inputs map not supported notice", "Ok"),
+        12,
+        "Inputs map not supported notice"};
 }
 
 std::optional<ui::Notice> refusalNotice(Refusal refusal) {

@@ -17,6 +17,8 @@ ui::Notice invalidDataNotice();
 ui::Notice noNodeNotice();
 // The receiving endpoint could not be bound: commands still leave, but no reply can be heard.
 ui::Notice portBusyNotice(const std::string& ownAddress);
+// A collection was cut short because `sender` kept sending to port 5454; what came before is shown.
+ui::Notice noisySenderNotice(const std::string& sender);
 // Firmware older than 43.5 for a command that needs it (brightness, test mode).
 ui::Notice oldFirmwareNotice();
 // A receiver number above 9 on a node that serves 9 receivers.

@@ -37,6 +37,8 @@ struct State {
     int MsgCount = 0;
     // The operator hears once per run that replies cannot be received.
     bool portBusyNoticeShown = false;
+    // ...and once per run that a host kept sending to port 5454 until a collection was cut short.
+    bool noisySenderNoticeShown = false;
 };
 
 // What a handler works with: the shared state, the windows and the network.

@@ -8,6 +8,7 @@
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "tool/event_loop.h"
+#include "ui/tr_noop.h"
 
 namespace tally {
 
@@ -26,7 +27,14 @@ std::vector<AddressEntry> usableEntries(Network& net) {
 }
 
 ui::Notice noInterfaceNotice() {
-    return {"Other Window", {"Сетевые интерфейсы не обнаружены"}, false, 4, "Cancel", 8};
+    //: Title of the notice for a computer with no network interface to search on
+    return {TR_NOOP("No interface notice", "Other Window"),
+            {TR_NOOP("No interface notice", "Сетевые интерфейсы не обнаружены")},
+            false,
+            4,
+            TR_NOOP("No interface notice", "Cancel"),
+            8,
+            "No interface notice"};
 }
 
 // The choice of interface, the first poll and the device search. Leaves the end flag set when
@@ -42,8 +50,12 @@ void chooseInterfaceAndSearch(App& app) {
     std::vector<std::string> offered;
     for (const AddressEntry& entry : state.interface) offered.push_back(entry.addr);
 
-    const ui::Event event = app.ui.showDialog(
-        choiceDialog("Net interface", "Выберете сетевой интерфейс", kAddressList, offered, 3));
+    // The rows are addresses, shown as they are in every language.
+    ui::WindowSpec windowSpec = choiceDialog(TR_NOOP("Net interface", "Net interface"),
+                                             TR_NOOP("Net interface", "Выберете сетевой интерфейс"),
+                                             kAddressList, offered, 3);
+    windowSpec.context = "Net interface";
+    const ui::Event event = app.ui.showDialog(windowSpec);
     const std::optional<std::size_t> position = chosenRow(offered, kAddressList, event);
     if (!position) {
         state.ButtonCancel = 1;

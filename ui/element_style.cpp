@@ -125,10 +125,9 @@ void sizeList(QListWidget& list, const Element& element) {
 
 }  // namespace
 
-QString literalCaption(const std::string& text) {
-    QString caption = QString::fromStdString(text);
-    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return caption;
+QString literalCaption(QString text) {
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return text;
 }
 
 void applyFont(QWidget& widget, const Element& element) {

@@ -13,7 +13,7 @@ class QFont;
 namespace tally::ui {
 
 // Text for a caption that Qt would otherwise read as a mnemonic ("A&B" shows "A&B").
-QString literalCaption(const std::string& text);
+QString literalCaption(QString text);
 
 // The element's font, or the default font when it names none; missing families fall back.
 void applyFont(QWidget& widget, const Element& element);

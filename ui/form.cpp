@@ -11,30 +11,27 @@
 
 #include "ui/choice_list.h"
 #include "ui/element_style.h"
+#include "ui/translation.h"
 
 namespace tally::ui {
 
 namespace {
 
-QString trimmed(const std::string& text) {
-    return QString::fromStdString(text).trimmed();
-}
-
 bool hasOwnCaption(ElementKind kind) {
     return kind == ElementKind::Button || kind == ElementKind::CheckBox;
 }
 
-QWidget* makeLabel(QWidget& host, const Element& element) {
+QWidget* makeLabel(QWidget& host, const Element& element, const QString& shown) {
     auto* label = new QLabel(&host);
     // Label texts come from the nodes' replies: never read them as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromStdString(element.text));
+    label->setText(shown);
     label->setAlignment(alignmentFor(element.justify));
     return label;
 }
 
-QWidget* makeButton(QWidget& host, const Element& element) {
-    auto* button = new QPushButton(literalCaption(element.text), &host);
+QWidget* makeButton(QWidget& host, const QString& shown) {
+    auto* button = new QPushButton(literalCaption(shown), &host);
     button->setAutoDefault(false);
     return button;
 }
@@ -60,8 +57,8 @@ QWidget* makeCombo(QWidget& host, const Element& element) {
     return combo;
 }
 
-QWidget* makeCheckBox(QWidget& host, const Element& element) {
-    auto* box = new QCheckBox(literalCaption(element.text), &host);
+QWidget* makeCheckBox(QWidget& host, const Element& element, const QString& shown) {
+    auto* box = new QCheckBox(literalCaption(shown), &host);
     box->setChecked(element.checked);
     return box;
 }
@@ -73,7 +70,7 @@ QWidget* makeEntry(QWidget& host, const Element& element) {
 }  // namespace
 
 Form::Form(QWidget& host, const WindowSpec& windowSpec, Report report)
-    : report_(std::move(report)) {
+    : context_(windowSpec.context), report_(std::move(report)) {
     auto* rows = new QVBoxLayout(&host);
     rows->setSpacing(4);
     QWidget* previousControl = nullptr;
@@ -84,16 +81,18 @@ Form::Form(QWidget& host, const WindowSpec& windowSpec, Report report)
         // The nearest label to the left names an input that has no caption of its own.
         QString lastLabel;
         for (const Element& element : row) {
+            // Screen readers get what the operator reads: the shown (translated) text.
+            const QString shownText = shown(element).trimmed();
             QString accessibleName;
             if (hasOwnCaption(element.kind)) {
-                accessibleName = trimmed(element.text);
+                accessibleName = shownText;
             } else if (element.kind != ElementKind::Label) {
                 accessibleName = lastLabel;
             }
             QWidget* widget = build(host, element, accessibleName);
             line->addWidget(widget, 0, Qt::AlignVCenter);
             if (element.kind == ElementKind::Label) {
-                if (!trimmed(element.text).isEmpty()) lastLabel = trimmed(element.text);
+                if (!shownText.isEmpty()) lastLabel = shownText;
             } else {
                 if (previousControl) QWidget::setTabOrder(previousControl, widget);
                 previousControl = widget;
@@ -118,10 +117,10 @@ QWidget* Form::build(QWidget& host, const Element& element, const QString& acces
     QWidget* widget = nullptr;
     switch (element.kind) {
         case ElementKind::Label:
-            widget = makeLabel(host, element);
+            widget = makeLabel(host, element, shown(element));
             break;
         case ElementKind::Button:
-            widget = makeButton(host, element);
+            widget = makeButton(host, shown(element));
             break;
         case ElementKind::ListBox:
             widget = makeList(host, element);
@@ -130,7 +129,7 @@ QWidget* Form::build(QWidget& host, const Element& element, const QString& acces
             widget = makeCombo(host, element);
             break;
         case ElementKind::CheckBox:
-            widget = makeCheckBox(host, element);
+            widget = makeCheckBox(host, element, shown(element));
             break;
         case ElementKind::Entry:
             widget = makeEntry(host, element);
@@ -199,18 +198,21 @@ void Form::update(const std::string& key, const ElementUpdate& change) {
         if (placed.element.key != key) continue;
         QWidget* widget = placed.widget;
         if (change.text) {
+            // Captions are translated; what inputs and lists show is a value and stays as it is.
             const QString text = QString::fromStdString(*change.text);
+            const QString caption = translatedText(
+                placed.element.context.empty() ? context_ : placed.element.context, *change.text);
             switch (placed.element.kind) {
                 case ElementKind::Label:
-                    static_cast<QLabel*>(widget)->setText(text);
+                    static_cast<QLabel*>(widget)->setText(caption);
                     break;
                 case ElementKind::Button:
-                    static_cast<QPushButton*>(widget)->setText(literalCaption(*change.text));
-                    widget->setAccessibleName(text.trimmed());
+                    static_cast<QPushButton*>(widget)->setText(literalCaption(caption));
+                    widget->setAccessibleName(caption.trimmed());
                     break;
                 case ElementKind::CheckBox:
-                    static_cast<QCheckBox*>(widget)->setText(literalCaption(*change.text));
-                    widget->setAccessibleName(text.trimmed());
+                    static_cast<QCheckBox*>(widget)->setText(literalCaption(caption));
+                    widget->setAccessibleName(caption.trimmed());
                     break;
                 case ElementKind::Combo:
                     static_cast<QComboBox*>(widget)->setEditText(text);
@@ -228,6 +230,7 @@ void Form::update(const std::string& key, const ElementUpdate& change) {
                 }
             }
             placed.element.text = *change.text;
+            placed.element.values.clear();
         }
         if (change.colors) {
             placed.element.colors = change.colors;
@@ -236,6 +239,11 @@ void Form::update(const std::string& key, const ElementUpdate& change) {
         keepTextWhole(*widget, placed.widthFromChars);
         return;
     }
+}
+
+QString Form::shown(const Element& element) const {
+    return translatedText(element.context.empty() ? context_ : element.context, element.text,
+                          element.values);
 }
 
 QWidget* Form::widget(const std::string& key) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The widgets of one window description, laid out row by row, with the lookups a window needs:
-// an element by key, the current values of the inputs, and the updates a refresh writes.
+// an element by key, the current values of the inputs, and the updates a refresh writes. Captions
+// are shown translated; events and values stay source texts.
 
 #include <QMetaObject>
 #include <functional>
@@ -40,8 +41,11 @@ class Form {
     };
 
     QWidget* build(QWidget& host, const Element& element, const QString& accessibleName);
+    // The text an operator reads: the element's source text translated in the window's context.
+    QString shown(const Element& element) const;
     void connectEvents(const Placed& placed);
 
+    std::string context_;
     std::vector<Placed> placed_;
     std::vector<QMetaObject::Connection> connections_;
     Report report_;

@@ -3,10 +3,12 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 
+#include "ui/translation.h"
+
 namespace tally::ui {
 
 MainWindow::MainWindow(const WindowSpec& windowSpec) {
-    setWindowTitle(QString::fromStdString(windowSpec.title));
+    setWindowTitle(translatedText(windowSpec.context, windowSpec.title));
     form_ = std::make_unique<Form>(*this, windowSpec, [this](const std::string& name) {
         queue(form_->eventWithValues(name));
     });

@@ -5,9 +5,15 @@ namespace tally::ui {
 WindowSpec noticeWindow(const Notice& notice) {
     WindowSpec windowSpec;
     windowSpec.title = notice.title;
-    for (const std::string& line : notice.lines) {
+    windowSpec.context = notice.context;
+    for (std::size_t i = 0; i < notice.lines.size(); ++i) {
         Element label;
-        label.text = line;
+        label.text = notice.lines[i];
+        // A line with values is translated from its template, then filled.
+        if (const auto found = notice.lineTemplates.find(i); found != notice.lineTemplates.end()) {
+            label.text = found->second.text;
+            label.values = found->second.values;
+        }
         windowSpec.rows.push_back({label});
     }
     if (notice.blankLineAfter) windowSpec.rows.push_back({Element{}});

@@ -1,9 +1,11 @@
 #include "ui/one_shot_dialog.h"
 
+#include "ui/translation.h"
+
 namespace tally::ui {
 
 OneShotDialog::OneShotDialog(const WindowSpec& windowSpec, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromStdString(windowSpec.title));
+    setWindowTitle(translatedText(windowSpec.context, windowSpec.title));
     form_ = std::make_unique<Form>(*this, windowSpec, [this](const std::string& name) {
         if (first_) return;
         first_ = form_->eventWithValues(name);

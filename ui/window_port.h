@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/text_template.h"
+
 namespace tally::ui {
 
 enum class ElementKind {
@@ -47,16 +49,27 @@ struct Element {
     std::vector<std::string> entries;  // ListBox and Combo
     std::string preset;                // Combo and Entry: initial text (need not be an entry)
     bool checked = false;              // CheckBox
+    // Label, button or check box: `text` is a template whose %1, %2... are filled with these
+    // values once it is translated.
+    std::vector<std::string> values{};
+    // The translation context of its text when it is not the window's (a part several windows
+    // share).
+    std::string context{};
 
-    // The event a button reports: its key when it has one, else its exact text.
+    // The event a button reports: its key when it has one, else its exact text. Both are source
+    // texts: the port translates only what it shows.
     std::string eventName() const { return key.empty() ? text : key; }
 };
 
 using Row = std::vector<Element>;
 
+// Texts (title, labels, buttons and check boxes) are source texts; the Qt port shows each one
+// translated in `context`, the window's translation context. Entries, presets and values that the
+// shell reads back are never translated.
 struct WindowSpec {
     std::string title;
     std::vector<Row> rows;
+    std::string context{};
 };
 
 // A notice: text lines, perhaps a blank line, then a blank right-justified label and one button.
@@ -67,7 +80,17 @@ struct Notice {
     int labelWidth = 0;
     std::string button;
     int buttonWidth = 0;  // 0: fitted to its text
-    bool operator==(const Notice&) const = default;
+    // How the port translates it: the notice's translation context, and for each line that
+    // carries values (by index) the template that line was filled from.
+    std::string context{};
+    std::map<std::size_t, TextTemplate> lineTemplates{};
+
+    // Equal when they show the same source texts in the same places.
+    bool operator==(const Notice& other) const {
+        return title == other.title && lines == other.lines &&
+               blankLineAfter == other.blankLineAfter && labelWidth == other.labelWidth &&
+               button == other.button && buttonWidth == other.buttonWidth;
+    }
 };
 
 // The first event of a one-shot dialog, or the next event of the main window, with the current

@@ -307,5 +307,22 @@ TEST(PortBusy, ToldOncePerRun) {
     EXPECT_EQ(h.net.sent.size(), 3u);
 }
 
+// ---- a host that keeps sending to port 5454 ----
+
+TEST(NoisySender, ToldOncePerRunWithItsAddressAndTheRepliesStillCount) {
+    Harness h;
+    h.knowNodes({{"127.0.0.7", withReceivers(20)}});
+    h.net.noisySender = "127.0.0.99";
+    onSendUpdate(h.app);
+    onSendUpdate(h.app);
+    ASSERT_EQ(h.port.notices.size(), 1u);
+    const ui::Notice& notice = h.port.notices[0];
+    EXPECT_EQ(notice.title, "Tally port noise");
+    ASSERT_FALSE(notice.lines.empty());
+    EXPECT_NE(notice.lines[0].find("127.0.0.99"), std::string::npos) << notice.lines[0];
+    // The node's reply came before the cut, so each update refreshed the window.
+    EXPECT_EQ(h.state.MsgCount, 1);
+}
+
 }  // namespace
 }  // namespace tally::testing

@@ -3,6 +3,7 @@
 // frame it would send and lets the test play the nodes' replies through the real collector path.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class FakeNetwork : public Network {
     std::vector<AddressEntry> entries;
     std::vector<SentFrame> sent;
     bool portBusy = false;  // the receiving endpoint cannot be bound: nothing is received
+    // A host that keeps sending: every collection ends at the ceiling, naming it.
+    std::optional<std::string> noisySender;
 
     // Datagrams that arrive during the collection of a frame: sender address text and bytes.
     struct Datagram {
@@ -50,6 +53,10 @@ class FakeNetwork : public Network {
         for (const Datagram& datagram : replies(sent.back())) {
             ++report.datagrams;
             collectDatagram(datagram.bytes, datagram.sender, IPlisten, Node, MsgCount);
+        }
+        if (noisySender) {
+            report.cutShort = true;
+            report.busiestSender = *noisySender;
         }
         return report;
     }

@@ -1,0 +1,475 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US">
+<context>
+    <name>Brightness</name>
+    <message>
+        <source> Применить изменения </source>
+        <translation> Apply changes </translation>
+    </message>
+    <message>
+        <source>Установка яркости огней талли</source>
+        <translation>Tally light brightness</translation>
+    </message>
+    <message>
+        <source>Приемник</source>
+        <translation>Receiver</translation>
+    </message>
+    <message>
+        <source>изменить яркость</source>
+        <translation>set brightness to</translation>
+    </message>
+</context>
+<context>
+    <name>Choice dialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Connection lost notice</name>
+    <message>
+        <source>Tally not found</source>
+        <extracomment>Title of the notice for a node that stopped answering</extracomment>
+        <translation>Connection lost</translation>
+    </message>
+    <message>
+        <source> Связь потеряна, проверьте соединение </source>
+        <translation> The node stopped answering: check the connection </translation>
+    </message>
+    <message>
+        <source>  и отключите фаервол </source>
+        <translation>  and turn off the firewall </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>DHCP notice</name>
+    <message>
+        <source>Tally settings</source>
+        <translation>Tally settings</translation>
+    </message>
+    <message>
+        <source> Включено получение IP адреса </source>
+        <translation> The node now gets its IP address </translation>
+    </message>
+    <message>
+        <source>       от DHCP сервера </source>
+        <translation>       from a DHCP server </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Inputs map</name>
+    <message>
+        <source> Применить изменения </source>
+        <translation> Apply changes </translation>
+    </message>
+    <message>
+        <source>Переназначение входов</source>
+        <translation>Inputs map</translation>
+    </message>
+    <message>
+        <source>Tally Recivers </source>
+        <translation>Tally receivers </translation>
+    </message>
+    <message>
+        <source>ATEM Inputs    </source>
+        <translation>ATEM inputs    </translation>
+    </message>
+</context>
+<context>
+    <name>Inputs map not supported notice</name>
+    <message>
+        <source>Tally not found</source>
+        <extracomment>Title of the notice for the inputs map on a node that does not follow a BlackMagic switcher (nothing is missing)</extracomment>
+        <translation>Not supported</translation>
+    </message>
+    <message>
+        <source> Эта функция только для микшера BlackMagic </source>
+        <translation> This function is for a BlackMagic switcher only </translation>
+    </message>
+    <message>
+        <source> в vMix перетащите иконку входа на нужный порядковый номер </source>
+        <translation> in vMix, drag the input&apos;s icon to the position number you want </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Invalid data notice</name>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source> Не корректные данные </source>
+        <translation> Invalid data </translation>
+    </message>
+    <message>
+        <source> Cancel </source>
+        <translation> Cancel </translation>
+    </message>
+</context>
+<context>
+    <name>Main window</name>
+    <message>
+        <source>  в сети:</source>
+        <translation>  on network:</translation>
+    </message>
+    <message>
+        <source>Устройства не найдены</source>
+        <translation>No nodes found</translation>
+    </message>
+    <message>
+        <source> Сканировать сеть </source>
+        <translation> Scan network </translation>
+    </message>
+    <message>
+        <source> Изменить устройство </source>
+        <translation> Change node </translation>
+    </message>
+    <message>
+        <source>Настройка Tally</source>
+        <translation>Tally setup</translation>
+    </message>
+    <message>
+        <source> Выбрать другое </source>
+        <translation> Choose another </translation>
+    </message>
+    <message>
+        <source> Изменить микшер </source>
+        <translation> Change mixer </translation>
+    </message>
+    <message>
+        <source>IP адрес</source>
+        <translation>IP address</translation>
+    </message>
+    <message>
+        <source>Настройка системы:</source>
+        <translation>System settings:</translation>
+    </message>
+    <message>
+        <source> тест </source>
+        <translation> Test </translation>
+    </message>
+    <message>
+        <source>Radio Channel:</source>
+        <translation>Radio channel:</translation>
+    </message>
+    <message>
+        <source> Применить </source>
+        <translation> Apply </translation>
+    </message>
+    <message>
+        <source>Настройка приемников:</source>
+        <translation>Receiver settings:</translation>
+    </message>
+    <message>
+        <source>Приемник</source>
+        <translation>Receiver</translation>
+    </message>
+    <message>
+        <source> Выбрать </source>
+        <translation> Select </translation>
+    </message>
+    <message>
+        <source>    изменить на</source>
+        <translation>    change to</translation>
+    </message>
+    <message>
+        <source>inputs map</source>
+        <translation>Inputs map</translation>
+    </message>
+    <message>
+        <source> Яркость </source>
+        <translation> Brightness </translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source> Изменить IP </source>
+        <translation> Change IP </translation>
+    </message>
+</context>
+<context>
+    <name>Mixer mode</name>
+    <message>
+        <source>Применить</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Выбор микшера</source>
+        <translation>Mixer choice</translation>
+    </message>
+    <message>
+        <source>Выберите Режим работы:</source>
+        <translation>Choose the operating mode:</translation>
+    </message>
+</context>
+<context>
+    <name>Mixer mode not supported notice</name>
+    <message>
+        <source>Tally not found</source>
+        <extracomment>Title of the notice for a node that cannot change its mixer mode (nothing is missing)</extracomment>
+        <translation>Not supported</translation>
+    </message>
+    <message>
+        <source> Ваше устройство не поддерживает эту функцию </source>
+        <translation> Your node does not support this function </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Mixer mode restart notice</name>
+    <message>
+        <source>Tally not found</source>
+        <extracomment>Title of the notice that asks for a restart after the mixer mode changed</extracomment>
+        <translation>Restart needed</translation>
+    </message>
+    <message>
+        <source> Сетевые настройки изменились </source>
+        <translation> The network settings have changed: </translation>
+    </message>
+    <message>
+        <source>   перезапустите программу </source>
+        <translation>   restart the program </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Net interface</name>
+    <message>
+        <source>Net interface</source>
+        <translation>Network interface</translation>
+    </message>
+    <message>
+        <source>Выберете сетевой интерфейс</source>
+        <translation>Choose a network interface</translation>
+    </message>
+</context>
+<context>
+    <name>Network restart notice</name>
+    <message>
+        <source>Tally not found</source>
+        <extracomment>Title of the notice that asks for a restart after the network settings changed</extracomment>
+        <translation>Restart needed</translation>
+    </message>
+    <message>
+        <source> Сетевые настройки изменились </source>
+        <translation> The network settings have changed: </translation>
+    </message>
+    <message>
+        <source>    перезапустите программу </source>
+        <translation>    restart the program </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Network settings</name>
+    <message>
+        <source> Применить изменения </source>
+        <translation> Apply changes </translation>
+    </message>
+    <message>
+        <source>Сетевые настройки Node</source>
+        <translation>Node network settings</translation>
+    </message>
+    <message>
+        <source>Введеите настройки</source>
+        <translation>Enter the settings</translation>
+    </message>
+</context>
+<context>
+    <name>No interface notice</name>
+    <message>
+        <source>Other Window</source>
+        <extracomment>Title of the notice for a computer with no network interface to search on</extracomment>
+        <translation>No network interface</translation>
+    </message>
+    <message>
+        <source>Сетевые интерфейсы не обнаружены</source>
+        <translation>No network interfaces found</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>No node notice</name>
+    <message>
+        <source>Tally not found</source>
+        <translation>Tally not found</translation>
+    </message>
+    <message>
+        <source> устройства не найдены </source>
+        <translation> No nodes found </translation>
+    </message>
+    <message>
+        <source>   Ok   </source>
+        <translation>   OK   </translation>
+    </message>
+</context>
+<context>
+    <name>No nodes found notice</name>
+    <message>
+        <source>Поиск устройств</source>
+        <translation>Node search</translation>
+    </message>
+    <message>
+        <source>            Устройства Tally в этой сети не обнаружены</source>
+        <translation>            No Tally nodes found on this network</translation>
+    </message>
+    <message>
+        <source>Отключите фаервол, проверьте соединение сетевых кабелей.</source>
+        <translation>Turn off the firewall and check the network cables.</translation>
+    </message>
+    <message>
+        <source>отмена</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>Node choice</name>
+    <message>
+        <source>Tally </source>
+        <extracomment>Title of the window that lists the nodes found, to choose one</extracomment>
+        <translation>Tally nodes</translation>
+    </message>
+    <message>
+        <source>Выберете устройство</source>
+        <translation>Choose a node</translation>
+    </message>
+</context>
+<context>
+    <name>Noisy sender notice</name>
+    <message>
+        <source> Адрес %1 непрерывно шлёт данные на порт 5454: </source>
+        <extracomment>%1 is the IP address of the host that keeps sending</extracomment>
+        <translation> Address %1 keeps sending data to port 5454: </translation>
+    </message>
+    <message>
+        <source> приём ответов прерван через %1 секунды, </source>
+        <extracomment>%1 is a number of seconds</extracomment>
+        <translation> receiving replies stopped after %1 seconds, </translation>
+    </message>
+    <message>
+        <source>Tally port noise</source>
+        <translation>Tally port noise</translation>
+    </message>
+    <message>
+        <source> показано то, что устройства успели ответить </source>
+        <translation> shown is what the nodes answered before that </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Old firmware notice</name>
+    <message>
+        <source>Old FrimWare</source>
+        <translation>Old firmware</translation>
+    </message>
+    <message>
+        <source> Ваша прошивка не поддерживает эту функцию </source>
+        <translation> Your firmware does not support this function </translation>
+    </message>
+    <message>
+        <source>   Ok   </source>
+        <translation>   OK   </translation>
+    </message>
+</context>
+<context>
+    <name>Port busy notice</name>
+    <message>
+        <source> Порт 5454 на адресе %1 занят другой программой </source>
+        <extracomment>%1 is the tool&apos;s own IP address</extracomment>
+        <translation> Port 5454 at address %1 is taken by another program </translation>
+    </message>
+    <message>
+        <source>Tally port busy</source>
+        <translation>Tally port busy</translation>
+    </message>
+    <message>
+        <source> (возможно, уже запущена вторая копия программы): </source>
+        <translation> (perhaps a second copy of this program is running): </translation>
+    </message>
+    <message>
+        <source> ответы устройств не принимаются </source>
+        <translation> replies from the nodes cannot be received </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Receiver number notice</name>
+    <message>
+        <source>Nmber Cam Error</source>
+        <extracomment>Title of the notice for a receiver number above 9 on a node that serves 9 receivers</extracomment>
+        <translation>Wrong camera number</translation>
+    </message>
+    <message>
+        <source> Передатчик работает в режиме 9 Cams. </source>
+        <translation> The transmitter works in 9-camera mode. </translation>
+    </message>
+    <message>
+        <source>            неверный номер камеры</source>
+        <translation>            Wrong camera number</translation>
+    </message>
+    <message>
+        <source>   Ok   </source>
+        <translation>   OK   </translation>
+    </message>
+</context>
+<context>
+    <name>Repeater firmware notice</name>
+    <message>
+        <source>Ошибка</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source> Ваше устройство не поддерживает эту функцию </source>
+        <translation> Your node does not support this function </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>Settings dialog</name>
+    <message>
+        <source> Cancel </source>
+        <translation> Cancel </translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,23 @@
+#pragma once
+// Which language the windows speak. The source texts are Russian; the one translation is English.
+
+#include <QStringList>
+
+class QCoreApplication;
+class QTranslator;
+
+namespace tally::ui {
+
+enum class Language { Source, English };
+
+// Decides from the system's interface languages, most wanted first
+// (QLocale::system().uiLanguages()): the first one the tool has decides. Russian and the C/POSIX
+// locale get the source texts, English gets English; when none of them is listed, English, which
+// more operators read than Russian.
+Language languageFor(const QStringList& uiLanguages);
+
+// Loads the English translation into `application` when `language` asks for it. False when it
+// was asked for and could not be loaded (the windows then show the source texts).
+bool installLanguage(QCoreApplication& application, QTranslator& translator, Language language);
+
+}  // namespace tally::ui
