@@ -18,6 +18,7 @@ namespace {
 
 using testing::args;
 using testing::cliNode;
+using testing::commandLine;
 using testing::CliNodes;
 using testing::CliRun;
 using testing::hex;
@@ -235,11 +236,7 @@ TEST_P(CliCommandFrame, ReachesTheNodeByteForByte) {
     const FrameCase& c = GetParam();
     CliNodes nodes(c.k);
     ASSERT_TRUE(nodes.started);
-    QStringList arguments = args({c.arguments.front(), cliNode(c.k)});
-    for (std::size_t i = 1; i < c.arguments.size(); ++i) {
-        arguments << QString::fromStdString(c.arguments[i]);
-    }
-    arguments << "--from" << kOwn;
+    const QStringList arguments = commandLine(c.arguments, cliNode(c.k), kOwn);
 
     const CliRun run = runCli(arguments);
 
@@ -334,11 +331,7 @@ TEST_P(CliGate, RefusesWithExitThreeAndSendsNothing) {
     node.multiMode = static_cast<std::uint8_t>(c.multi);
     CliNodes nodes(c.k, node);
     ASSERT_TRUE(nodes.started);
-    QStringList arguments = args({c.arguments.front(), cliNode(c.k)});
-    for (std::size_t i = 1; i < c.arguments.size(); ++i) {
-        arguments << QString::fromStdString(c.arguments[i]);
-    }
-    arguments << "--from" << kOwn;
+    const QStringList arguments = commandLine(c.arguments, cliNode(c.k), kOwn);
 
     const CliRun run = runCli(arguments);
 
@@ -444,11 +437,7 @@ TEST_P(CliBadValue, EndsWithExitTwoAndSendsNoCommand) {
     const BadValueCase& c = GetParam();
     CliNodes nodes(c.k);
     ASSERT_TRUE(nodes.started);
-    QStringList arguments = args({c.arguments.front(), cliNode(c.k)});
-    for (std::size_t i = 1; i < c.arguments.size(); ++i) {
-        arguments << QString::fromStdString(c.arguments[i]);
-    }
-    arguments << "--from" << kOwn;
+    const QStringList arguments = commandLine(c.arguments, cliNode(c.k), kOwn);
 
     const CliRun run = runCli(arguments);
 

@@ -105,4 +105,14 @@ inline QStringList args(std::initializer_list<std::string> parts) {
     return list;
 }
 
+// A command line as a script writes it: the command's name, NODE, the command's own words, then
+// --from `own`.
+inline QStringList commandLine(const std::vector<std::string>& words, const std::string& node,
+                               const std::string& own) {
+    QStringList list = args({words.front(), node});
+    for (std::size_t i = 1; i < words.size(); ++i) list << QString::fromStdString(words[i]);
+    list << "--from" << QString::fromStdString(own);
+    return list;
+}
+
 }  // namespace tally::testing
