@@ -27,10 +27,10 @@ std::string programHelp() {
         "and shows the node's answer.\n"
         "\n"
         "Commands:\n";
-    for (const CommandSpec& spec : commands()) {
-        std::string line = "  " + std::string(spec.name);
+    for (const CommandEntry& command : commands()) {
+        std::string line = "  " + std::string(command.name);
         line.resize(14, ' ');
-        text += line + std::string(spec.summary) + "\n";
+        text += line + std::string(command.summary) + "\n";
     }
     text +=
         "\n"
@@ -49,18 +49,18 @@ std::string programHelp() {
 }
 
 // The options and arguments a command takes, as QCommandLineParser knows them.
-void configure(QCommandLineParser& parser, const CommandSpec& spec) {
-    parser.setApplicationDescription(
-        QString::fromUtf8(spec.description.data(), static_cast<int>(spec.description.size())));
+void configure(QCommandLineParser& parser, const CommandEntry& command) {
+    parser.setApplicationDescription(QString::fromUtf8(
+        command.description.data(), static_cast<int>(command.description.size())));
     parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")});
     parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON instead of a table.")});
-    if (spec.needsFrom) {
+    if (command.needsFrom) {
         parser.addOption({QStringLiteral("from"),
                           QStringLiteral("The own address of the network card that faces the "
                                          "nodes (one of 'tally-cli interfaces'). Required."),
                           QStringLiteral("OWN")});
     }
-    if (spec.networkOptions) {
+    if (command.networkOptions) {
         parser.addOption({QStringLiteral("ip"),
                           QStringLiteral("The node's new own address (default: as it reports)."),
                           QStringLiteral("A")});
@@ -72,7 +72,7 @@ void configure(QCommandLineParser& parser, const CommandSpec& spec) {
                           QStringLiteral("The switcher's address (default: as the node reports)."),
                           QStringLiteral("A")});
     }
-    for (const Argument& argument : spec.arguments) {
+    for (const Argument& argument : command.arguments) {
         const QString name =
             QString::fromUtf8(argument.name.data(), static_cast<int>(argument.name.size()));
         parser.addPositionalArgument(
@@ -83,17 +83,17 @@ void configure(QCommandLineParser& parser, const CommandSpec& spec) {
 
 // The command's usage line, then Qt's help without its own usage line (which names the program as
 // it was started and not the command).
-std::string commandHelp(const CommandSpec& spec) {
+std::string commandHelp(const CommandEntry& command) {
     QCommandLineParser parser;
-    configure(parser, spec);
-    std::string usage = "Usage: tally-cli " + std::string(spec.name);
-    for (const Argument& argument : spec.arguments) {
+    configure(parser, command);
+    std::string usage = "Usage: tally-cli " + std::string(command.name);
+    for (const Argument& argument : command.arguments) {
         usage += " " + std::string(argument.name);
-        if (spec.moreArguments && &argument == &spec.arguments.back()) {
+        if (command.moreArguments && &argument == &command.arguments.back()) {
             usage += " [" + std::string(argument.name) + " ...]";
         }
     }
-    usage += spec.needsFrom ? " --from OWN [options]" : " [options]";
+    usage += command.needsFrom ? " --from OWN [options]" : " [options]";
     const std::string text = parser.helpText().toStdString();
     const std::size_t lineEnd = text.find('\n');
     return usage + (lineEnd == std::string::npos ? "\n" : text.substr(lineEnd));
@@ -108,37 +108,39 @@ int usageError(std::string_view command, const std::string& text) {
     return kBadUsage;
 }
 
-int runCommand(const CommandSpec& spec, const QStringList& arguments) {
+int runCommand(const CommandEntry& command, const QStringList& arguments) {
     QCommandLineParser parser;
-    configure(parser, spec);
+    configure(parser, command);
     QStringList commandLine{kProgram};
     commandLine += arguments.mid(2);
     if (!parser.parse(commandLine)) {
-        return usageError(spec.name, parser.errorText().toStdString());
+        return usageError(command.name, parser.errorText().toStdString());
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::cout << commandHelp(spec);
+        std::cout << commandHelp(command);
         return kAnswered;
     }
 
     Invocation call;
-    call.command = std::string(spec.name);
+    call.command = std::string(command.name);
     for (const QString& argument : parser.positionalArguments()) {
         call.arguments.push_back(argument.toStdString());
     }
-    const std::size_t wanted = spec.arguments.size();
-    if (call.arguments.size() < wanted || (!spec.moreArguments && call.arguments.size() > wanted)) {
+    const std::size_t wanted = command.arguments.size();
+    if (call.arguments.size() < wanted ||
+        (!command.moreArguments && call.arguments.size() > wanted)) {
         std::string usage;
-        for (const Argument& argument : spec.arguments) usage += " " + std::string(argument.name);
-        return usageError(spec.name, "expects" + (usage.empty() ? " no arguments" : usage));
+        for (const Argument& argument : command.arguments)
+            usage += " " + std::string(argument.name);
+        return usageError(command.name, "expects" + (usage.empty() ? " no arguments" : usage));
     }
-    if (!spec.arguments.empty() && spec.arguments.front().name == "NODE" &&
+    if (!command.arguments.empty() && command.arguments.front().name == "NODE" &&
         !isCanonicalAddress(call.arguments.front())) {
-        return usageError(spec.name, "NODE must be an address in dotted decimal, not \"" +
-                                         call.arguments.front() + "\"");
+        return usageError(command.name, "NODE must be an address in dotted decimal, not \"" +
+                                            call.arguments.front() + "\"");
     }
     call.json = parser.isSet(QStringLiteral("json"));
-    if (spec.networkOptions) {
+    if (command.networkOptions) {
         for (auto [name, field] : {std::pair{"ip", &call.ip}, std::pair{"dhcp", &call.dhcp},
                                    std::pair{"switcher", &call.switcher}}) {
             if (parser.isSet(QLatin1String(name))) {
@@ -147,10 +149,10 @@ int runCommand(const CommandSpec& spec, const QStringList& arguments) {
         }
     }
 
-    if (spec.needsFrom) {
+    if (command.needsFrom) {
         const std::vector<SystemAddress> addresses = systemAddresses();
         if (!parser.isSet(QStringLiteral("from"))) {
-            return usageError(spec.name,
+            return usageError(command.name,
                               "--from OWN is required: the own address of the network card that "
                               "faces the nodes, one of " +
                                   ownAddressList(addresses));
@@ -158,14 +160,14 @@ int runCommand(const CommandSpec& spec, const QStringList& arguments) {
         const std::string from = parser.value(QStringLiteral("from")).toStdString();
         const std::optional<SystemAddress> own = ownEntry(addresses, from);
         if (!own) {
-            return usageError(spec.name, "--from " + from +
-                                             " is not an address of this machine; its IPv4 "
-                                             "addresses are " +
-                                             ownAddressList(addresses));
+            return usageError(command.name, "--from " + from +
+                                                " is not an address of this machine; its IPv4 "
+                                                "addresses are " +
+                                                ownAddressList(addresses));
         }
         call.own = *own;
     }
-    return spec.run(call);
+    return command.run(call);
 }
 
 }  // namespace
@@ -187,14 +189,15 @@ int run(const QStringList& arguments) {
     }
     if (first == QStringLiteral("help")) {
         if (arguments.size() > 3) return usageError("", "help takes one command");
-        const CommandSpec* spec = findCommand(arguments[2].toStdString());
-        if (!spec) return usageError("", "unknown command \"" + arguments[2].toStdString() + "\"");
-        std::cout << commandHelp(*spec);
+        const CommandEntry* command = findCommand(arguments[2].toStdString());
+        if (!command)
+            return usageError("", "unknown command \"" + arguments[2].toStdString() + "\"");
+        std::cout << commandHelp(*command);
         return kAnswered;
     }
-    const CommandSpec* spec = findCommand(first.toStdString());
-    if (!spec) return usageError("", "unknown command \"" + first.toStdString() + "\"");
-    return runCommand(*spec, arguments);
+    const CommandEntry* command = findCommand(first.toStdString());
+    if (!command) return usageError("", "unknown command \"" + first.toStdString() + "\"");
+    return runCommand(*command, arguments);
 }
 
 }  // namespace tally::cli

@@ -10,8 +10,8 @@ namespace {
 
 constexpr Argument kNode{"NODE", "The node's address (dotted decimal), polled directly."};
 
-const std::array<CommandSpec, 11>& table() {
-    static const std::array<CommandSpec, 11> kCommands{{
+const std::array<CommandEntry, 11>& table() {
+    static const std::array<CommandEntry, 11> kCommands{{
         {"interfaces",
          "list this machine's IPv4 addresses (the values --from takes)",
          "Lists this machine's IPv4 addresses: address, broadcast address and interface name.\n"
@@ -116,13 +116,13 @@ const std::array<CommandSpec, 11>& table() {
 
 }  // namespace
 
-std::span<const CommandSpec> commands() {
+std::span<const CommandEntry> commands() {
     return table();
 }
 
-const CommandSpec* findCommand(std::string_view name) {
-    for (const CommandSpec& spec : table()) {
-        if (spec.name == name) return &spec;
+const CommandEntry* findCommand(std::string_view name) {
+    for (const CommandEntry& command : table()) {
+        if (command.name == name) return &command;
     }
     return nullptr;
 }

@@ -31,7 +31,7 @@ struct Argument {
     std::string_view description;
 };
 
-struct CommandSpec {
+struct CommandEntry {
     std::string_view name;
     std::string_view summary;      // one line for the program's help
     std::string_view description;  // the command's own help
@@ -42,7 +42,7 @@ struct CommandSpec {
     int (*run)(const Invocation&) = nullptr;
 };
 
-std::span<const CommandSpec> commands();
-const CommandSpec* findCommand(std::string_view name);
+std::span<const CommandEntry> commands();
+const CommandEntry* findCommand(std::string_view name);
 
 }  // namespace tally::cli

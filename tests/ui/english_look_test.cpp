@@ -106,8 +106,8 @@ struct EnglishCase {
     std::function<void(World&)> show;
 };
 
-std::function<void(World&)> dialog(std::function<ui::WindowSpec()> spec) {
-    return [spec](World& world) { world.windows.showDialog(spec()); };
+std::function<void(World&)> dialog(std::function<ui::WindowSpec()> make) {
+    return [make](World& world) { world.windows.showDialog(make()); };
 }
 std::function<void(World&)> notice(std::function<ui::Notice()> make) {
     return [make](World& world) { world.windows.showNotice(make()); };
