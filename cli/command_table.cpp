@@ -12,104 +12,85 @@ constexpr Argument kNode{"NODE", "The node's address (dotted decimal), polled di
 
 const std::array<CommandEntry, 11>& table() {
     static const std::array<CommandEntry, 11> kCommands{{
-        {"interfaces",
-         "list this machine's IPv4 addresses (the values --from takes)",
-         "Lists this machine's IPv4 addresses: address, broadcast address and interface name.\n"
-         "--from takes one of these addresses.",
-         {},
-         false,
-         false,
-         false,
-         runInterfaces},
-        {"scan",
-         "poll every node on the network of --from and list them",
-         "Sends one poll to the broadcast address of --from's network and lists every node that\n"
-         "answers, sorted by address.",
-         {},
-         false,
-         true,
-         false,
-         runScan},
-        {"show",
-         "poll one node and show its record",
-         "Polls one node and shows its record.",
-         {kNode},
-         false,
-         true,
-         false,
-         runShow},
-        {"channel",
-         "set the radio channel 1..7",
-         "Sets the node's radio channel. The receivers and their inputs go back as the node\n"
-         "reports them.",
-         {kNode, {"1..7", "The radio channel."}},
-         false,
-         true,
-         false,
-         runChannel},
-        {"select",
-         "select receiver R",
-         "Selects receiver R. On a node that serves nine receivers, R must be 1..9.",
-         {kNode, {"R", "The receiver, 1..20."}},
-         false,
-         true,
-         false,
-         runSelect},
-        {"renumber",
-         "renumber receiver R to NEW",
-         "Renumbers receiver R to NEW. On a node that serves nine receivers, NEW must be 1..9.",
-         {kNode, {"R", "The receiver, 1..20."}, {"NEW", "Its new number, 1..20."}},
-         false,
-         true,
-         false,
-         runRenumber},
-        {"test",
-         "the test mode command (switches test mode on or off)",
-         "Sends the test mode command: the node switches its test mode on or off. Needs\n"
-         "firmware 43.5 or later.",
-         {kNode},
-         false,
-         true,
-         false,
-         runTest},
-        {"network",
-         "set the node's address, DHCP and switcher address",
-         "Sets the node's own address, DHCP and the switcher's address. What is not given is sent\n"
-         "back as the node reports it. When the node's address or DHCP changes, the node\n"
-         "restarts: search for it anew at its new address.",
-         {kNode},
-         false,
-         true,
-         true,
-         runNetwork},
-        {"mixer",
-         "set the mixer mode: BlackMagic, vMix, NetRepiter or AirRepiter",
-         "Sets the node's mixer mode. Only nodes with multi-mode can change it; the repeater\n"
-         "modes need firmware 43.4 or later. The node restarts in its new mode.",
-         {kNode, {"MODE", "BlackMagic, vMix, NetRepiter or AirRepiter."}},
-         false,
-         true,
-         false,
-         runMixer},
-        {"inputs",
-         "map receivers to switcher inputs (R=I, R=off)",
-         "Maps receivers to switcher inputs: R=I sets receiver R (1..20) to input I (0..255),\n"
-         "R=off unticks it. Receivers not named keep the node's map. Only for nodes in BlackMagic\n"
-         "mode.",
-         {kNode, {"R=I", "A receiver and its input, or R=off; one or more."}},
-         true,
-         true,
-         false,
-         runInputs},
-        {"brightness",
-         "set the lamp brightness of one or all receivers",
-         "Sets the lamp brightness of receiver 1..20, or of all receivers, to 1..10 or auto.\n"
-         "Needs firmware 43.5 or later.",
-         {kNode, {"all|1..20", "The receiver, or all."}, {"auto|1..10", "The level."}},
-         false,
-         true,
-         false,
-         runBrightness},
+        {.name = "interfaces",
+         .summary = "list this machine's IPv4 addresses (the values --from takes)",
+         .description =
+             "Lists this machine's IPv4 addresses: address, broadcast address and interface name.\n"
+             "--from takes one of these addresses.",
+         .arguments = {},
+         .needsFrom = false,
+         .run = runInterfaces},
+        {.name = "scan",
+         .summary = "poll every node on the network of --from and list them",
+         .description = "Sends one poll to the broadcast address of --from's network and lists "
+                        "every node that\n"
+                        "answers, sorted by address.",
+         .arguments = {},
+         .run = runScan},
+        {.name = "show",
+         .summary = "poll one node and show its record",
+         .description = "Polls one node and shows its record.",
+         .arguments = {kNode},
+         .run = runShow},
+        {.name = "channel",
+         .summary = "set the radio channel 1..7",
+         .description =
+             "Sets the node's radio channel. The receivers and their inputs go back as the node\n"
+             "reports them.",
+         .arguments = {kNode, {"1..7", "The radio channel."}},
+         .run = runChannel},
+        {.name = "select",
+         .summary = "select receiver R",
+         .description = "Selects receiver R. On a node that serves nine receivers, R must be 1..9.",
+         .arguments = {kNode, {"R", "The receiver, 1..20."}},
+         .run = runSelect},
+        {.name = "renumber",
+         .summary = "renumber receiver R to NEW",
+         .description =
+             "Renumbers receiver R to NEW. On a node that serves nine receivers, NEW must be 1..9.",
+         .arguments = {kNode, {"R", "The receiver, 1..20."}, {"NEW", "Its new number, 1..20."}},
+         .run = runRenumber},
+        {.name = "test",
+         .summary = "the test mode command (switches test mode on or off)",
+         .description =
+             "Sends the test mode command: the node switches its test mode on or off. Needs\n"
+             "firmware 43.5 or later.",
+         .arguments = {kNode},
+         .run = runTest},
+        {.name = "network",
+         .summary = "set the node's address, DHCP and switcher address",
+         .description =
+             "Sets the node's own address, DHCP and the switcher's address. What is not given is "
+             "sent\n"
+             "back as the node reports it. When the node's address or DHCP changes, the node\n"
+             "restarts: search for it anew at its new address.",
+         .arguments = {kNode},
+         .networkOptions = true,
+         .run = runNetwork},
+        {.name = "mixer",
+         .summary = "set the mixer mode: BlackMagic, vMix, NetRepiter or AirRepiter",
+         .description =
+             "Sets the node's mixer mode. Only nodes with multi-mode can change it; the repeater\n"
+             "modes need firmware 43.4 or later. The node restarts in its new mode.",
+         .arguments = {kNode, {"MODE", "BlackMagic, vMix, NetRepiter or AirRepiter."}},
+         .run = runMixer},
+        {.name = "inputs",
+         .summary = "map receivers to switcher inputs (R=I, R=off)",
+         .description =
+             "Maps receivers to switcher inputs: R=I sets receiver R (1..20) to input I (0..255),\n"
+             "R=off unticks it. Receivers not named keep the node's map. Only for nodes in "
+             "BlackMagic\n"
+             "mode.",
+         .arguments = {kNode, {"R=I", "A receiver and its input, or R=off; one or more."}},
+         .moreArguments = true,
+         .run = runInputs},
+        {.name = "brightness",
+         .summary = "set the lamp brightness of one or all receivers",
+         .description =
+             "Sets the lamp brightness of receiver 1..20, or of all receivers, to 1..10 or auto.\n"
+             "Needs firmware 43.5 or later.",
+         .arguments = {kNode, {"all|1..20", "The receiver, or all."}, {"auto|1..10", "The level."}},
+         .run = runBrightness},
     }};
     return kCommands;
 }

@@ -19,6 +19,8 @@ std::vector<SystemAddress> systemAddresses() {
             if (!entry.broadcast().isNull()) {
                 address.broadcast = entry.broadcast().toString().toStdString();
             }
+            if (!entry.netmask().isNull())
+                address.netmask = entry.netmask().toString().toStdString();
             found.push_back(std::move(address));
         }
     }

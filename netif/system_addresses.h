@@ -13,6 +13,7 @@ struct SystemAddress {
     std::string interfaceName;
     std::string addr;
     std::optional<std::string> broadcast;  // some entries (point-to-point links) have none
+    std::string netmask;                   // dotted decimal; empty where the platform gives none
 };
 
 // Every IPv4 entry of every interface, interfaces in the platform's order.

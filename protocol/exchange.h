@@ -1,12 +1,14 @@
 #pragma once
 // One exchange with the nodes: bind, send the request once, collect replies until 0.3 s of silence.
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "protocol/exchange_socket.h"
 #include "protocol/frame.h"
@@ -22,6 +24,15 @@ namespace tally {
 // times the longest leaves room for a slow network and host, and is still short for an operator to
 // wait.
 inline constexpr std::chrono::milliseconds kCollectionCeiling{3000};
+
+// A MAC pair that answered from more than one address in one collection: two nodes built with the
+// same pair, or a host answering as a node (the protocol has no authentication). The merge keeps
+// one record per pair, so only the collection can see it.
+struct SameMacSenders {
+    std::array<std::string, 2> MACad;
+    std::vector<std::string> addresses;  // every address it answered from, in order of arrival
+    bool operator==(const SameMacSenders&) const = default;
+};
 
 // What an exchange could do, so that callers can tell the operator when nothing could be heard.
 struct ExchangeReport {
@@ -41,6 +52,8 @@ struct ExchangeReport {
     // Datagrams the kernel dropped at the endpoint because its receive buffer was full; -1 where
     // the platform does not tell.
     int dropped = -1;
+    // Status replies that carried one MAC pair from two or more addresses in this collection.
+    std::vector<SameMacSenders> sameMac;
 };
 
 // The collector's handling of one received datagram: the length, identifier and own-address

@@ -14,6 +14,8 @@ namespace tally {
 struct AddressEntry {
     std::string addr;
     std::optional<std::string> broadcast;  // some entries (point-to-point links) have none
+    // Dotted decimal; empty where the platform gives none. Only the pre-show check reads it.
+    std::string netmask{};
     bool operator==(const AddressEntry&) const = default;
 };
 

@@ -1,0 +1,84 @@
+#pragma once
+// The pre-show check: what is wrong, or worth knowing, about the nodes that a search found, before
+// a show goes on air. One pure function from the node table and the chosen interface to a list of
+// findings; the overview window and `tally-cli check` both print that list and decide nothing
+// themselves.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "protocol/exchange.h"
+#include "protocol/node.h"
+
+namespace tally {
+
+enum class Severity { Problem, Note };
+
+// What a finding is about. The front ends word each kind in their own language; the names below
+// (findingId) are what scripts see and never change.
+enum class FindingKind {
+    // problems
+    SameAddress,          // two nodes (different MAC pairs) answer from one address
+    OutsideNetwork,       // the node's address lies outside the interface's network
+    BadSwitcher,          // switcher 0.0.0.0, 255.255.255.255, the node's own or another node's
+    TestMode,             // the node is in test mode
+    SameMacTwoAddresses,  // one MAC pair answered from two addresses in one poll
+    // notes
+    SwitcherOutsideNetwork,  // the switcher address lies outside the interface's network
+    FirmwareBelow435,        // test mode and brightness unavailable
+    FirmwareBelow434,        // the repeater modes unavailable
+    MixedFirmware,           // the nodes run different firmware
+    SharedChannel,           // nodes share a radio channel
+    SameInputTwice,          // two receivers of one node on the same switcher input
+    Dhcp,                    // the node's address may change after a restart
+    StoppedAnswering,        // the node answered before but not the latest poll
+};
+
+// A node a finding names.
+struct FindingNode {
+    std::string address;
+    std::array<std::string, 2> MACad;
+    bool operator==(const FindingNode&) const = default;
+};
+
+struct Finding {
+    Severity severity = Severity::Note;
+    FindingKind kind = FindingKind::Dhcp;
+    std::vector<FindingNode> nodes;
+    // The values the finding's text quotes, in the order its wording uses them (a channel number,
+    // a switcher address, firmware texts, receivers and an input...). Documented per kind in
+    // findingValues' comment in the implementation.
+    std::vector<std::string> values;
+    bool operator==(const Finding&) const = default;
+};
+
+// A node as the check sees it: its last record and whether it answered the latest poll.
+struct CheckedNode {
+    NodeRecord record;
+    bool answering = true;
+};
+
+// The interface that faces the nodes: its own address and netmask, dotted decimal.
+struct InterfaceScope {
+    std::string addr;
+    std::string netmask;
+};
+
+// Every finding for these nodes, problems first, then notes; within each, in the order of the kinds
+// above. A clean table gives an empty list.
+std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
+                                  const InterfaceScope& scope,
+                                  const std::vector<SameMacSenders>& sameMac);
+
+// "same-address", "outside-network", ... : the stable name of a kind, for JSON and scripts.
+std::string findingId(FindingKind kind);
+
+inline bool hasProblem(const std::vector<Finding>& findings) {
+    for (const Finding& finding : findings) {
+        if (finding.severity == Severity::Problem) return true;
+    }
+    return false;
+}
+
+}  // namespace tally
