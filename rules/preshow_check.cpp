@@ -1,0 +1,265 @@
+#include "rules/preshow_check.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string_view>
+
+#include "rules/node_commands.h"
+
+// findingValues, per kind (what Finding::values holds, in this order):
+//   SameAddress             the shared address
+//   OutsideNetwork          the interface's address, its netmask
+//   BadSwitcher             the switcher address, then why: "unset" (0.0.0.0), "broadcast"
+//                           (255.255.255.255), "own" (the node's own address) or "other-node" (the
+//                           address of the other node the finding names second)
+//   TestMode                nothing
+//   SameMacTwoAddresses     nothing (the finding names one node per address, all with the pair)
+//   SwitcherOutsideNetwork  the switcher address, the interface's address, its netmask
+//   FirmwareBelow435        the node's firmware ("43.4")
+//   FirmwareBelow434        the node's firmware ("43.3")
+//   MixedFirmware           every firmware the nodes run, oldest first
+//   SharedChannel           the channel number
+//   SameInputTwice          the switcher input, then the receivers on it in ascending order
+//   Dhcp                    nothing
+//   StoppedAnswering        nothing
+
+namespace tally {
+
+namespace {
+
+FindingNode nodeOf(const NodeRecord& record) {
+    return {record.addr.value_or(""), record.MACad};
+}
+
+std::optional<std::uint32_t> addressValue(const std::string& text) {
+    if (!isCanonicalAddress(text)) return std::nullopt;
+    const AddressBytes bytes = addressBytes(text);
+    return (std::uint32_t{bytes[0]} << 24) | (std::uint32_t{bytes[1]} << 16) |
+           (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
+}
+
+// The interface's network; empty when its address or netmask is unknown, so that nothing is
+// called "outside" on a guess.
+struct Network {
+    std::uint32_t address = 0;
+    std::uint32_t mask = 0;
+    bool contains(const std::string& text) const {
+        const std::optional<std::uint32_t> value = addressValue(text);
+        return value && ((*value & mask) == (address & mask));
+    }
+};
+
+std::optional<Network> networkOf(const InterfaceScope& scope) {
+    const std::optional<std::uint32_t> address = addressValue(scope.addr);
+    const std::optional<std::uint32_t> mask = addressValue(scope.netmask);
+    if (!address || !mask) return std::nullopt;
+    return Network{*address, *mask};
+}
+
+std::string firmwareText(const NodeRecord& record) {
+    return record.FW_NAMBER[0] + "." + record.FW_NAMBER[1];
+}
+
+// Firmware as numbers, for ordering "43.10" after "43.5"; a text that is no number sorts first.
+std::pair<long, long> firmwareOrder(const std::string& text) {
+    const std::size_t dot = text.find('.');
+    auto number = [](const std::string& part) {
+        if (part.empty() || part.size() > 9 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return -1L;
+        return std::stol(part);
+    };
+    return {number(text.substr(0, dot)),
+            dot == std::string::npos ? -1L : number(text.substr(dot + 1))};
+}
+
+// Why a switcher address cannot be right, or empty when it may be.
+std::optional<std::string> switcherFault(const NodeRecord& record) {
+    if (record.IP_ATEM == "0.0.0.0") return "unset";
+    if (record.IP_ATEM == "255.255.255.255") return "broadcast";
+    if (record.addr && record.IP_ATEM == *record.addr) return "own";
+    return std::nullopt;
+}
+
+// Adds one finding per group of two or more nodes that share a key, in the order of each group's
+// first node.
+template <typename Key, typename KeyOf, typename ValuesOf>
+void addGroups(std::vector<Finding>& findings, const std::vector<const NodeRecord*>& records,
+               Severity severity, FindingKind kind, KeyOf keyOf, ValuesOf valuesOf) {
+    std::map<Key, std::size_t> groupOf;
+    std::vector<std::vector<const NodeRecord*>> groups;
+    for (const NodeRecord* record : records) {
+        const auto [entry, isNew] = groupOf.try_emplace(keyOf(*record), groups.size());
+        if (isNew) groups.emplace_back();
+        groups[entry->second].push_back(record);
+    }
+    for (const std::vector<const NodeRecord*>& members : groups) {
+        if (members.size() < 2) continue;
+        Finding finding{severity, kind, {}, valuesOf(*members.front())};
+        for (const NodeRecord* member : members) finding.nodes.push_back(nodeOf(*member));
+        findings.push_back(std::move(finding));
+    }
+}
+
+}  // namespace
+
+std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
+                                  const InterfaceScope& scope,
+                                  const std::vector<SameMacSenders>& sameMac) {
+    // The check judges the nodes that answered the latest poll; one that did not is named once,
+    // as stopped, since what it reported before may no longer hold.
+    std::vector<const NodeRecord*> answering;
+    std::vector<const NodeRecord*> stopped;
+    for (const CheckedNode& node : nodes) {
+        if (!node.record.addr) continue;  // the placeholder: no node
+        (node.answering ? answering : stopped).push_back(&node.record);
+    }
+    const std::optional<Network> network = networkOf(scope);
+    std::vector<Finding> findings;
+    auto add = [&](Severity severity, FindingKind kind, std::vector<FindingNode> named,
+                   std::vector<std::string> values = {}) {
+        findings.push_back({severity, kind, std::move(named), std::move(values)});
+    };
+
+    // Problems.
+    // Two MAC pairs from one address (records are one per MAC pair already).
+    addGroups<std::string>(
+        findings, answering, Severity::Problem, FindingKind::SameAddress,
+        [](const NodeRecord& record) { return *record.addr; },
+        [](const NodeRecord& record) { return std::vector<std::string>{*record.addr}; });
+    if (network) {
+        for (const NodeRecord* record : answering) {
+            if (!network->contains(*record->addr)) {
+                add(Severity::Problem, FindingKind::OutsideNetwork, {nodeOf(*record)},
+                    {scope.addr, scope.netmask});
+            }
+        }
+    }
+    std::map<std::string_view, const NodeRecord*> firstAt;  // address -> first node there
+    for (const NodeRecord* record : answering) firstAt.try_emplace(*record->addr, record);
+    for (const NodeRecord* record : answering) {
+        if (const std::optional<std::string> fault = switcherFault(*record)) {
+            add(Severity::Problem, FindingKind::BadSwitcher, {nodeOf(*record)},
+                {record->IP_ATEM, *fault});
+        } else if (const auto other = firstAt.find(record->IP_ATEM); other != firstAt.end()) {
+            add(Severity::Problem, FindingKind::BadSwitcher,
+                {nodeOf(*record), nodeOf(*other->second)}, {record->IP_ATEM, "other-node"});
+        }
+    }
+    for (const NodeRecord* record : answering) {
+        if (record->testmode != 0) {
+            add(Severity::Problem, FindingKind::TestMode, {nodeOf(*record)});
+        }
+    }
+    for (const SameMacSenders& senders : sameMac) {
+        if (senders.addresses.size() < 2) continue;
+        std::vector<FindingNode> named;
+        for (const std::string& address : senders.addresses) {
+            named.push_back({address, senders.MACad});
+        }
+        add(Severity::Problem, FindingKind::SameMacTwoAddresses, std::move(named));
+    }
+
+    // Notes.
+    if (network) {
+        for (const NodeRecord* record : answering) {
+            // A switcher address that is wrong anyway is a problem above, not also a note.
+            if (switcherFault(*record) || network->contains(record->IP_ATEM)) continue;
+            add(Severity::Note, FindingKind::SwitcherOutsideNetwork, {nodeOf(*record)},
+                {record->IP_ATEM, scope.addr, scope.netmask});
+        }
+    }
+    for (const NodeRecord* record : answering) {
+        if (!firmwareAtLeast435(record->FW_NAMBER)) {
+            add(Severity::Note, FindingKind::FirmwareBelow435, {nodeOf(*record)},
+                {firmwareText(*record)});
+        }
+    }
+    for (const NodeRecord* record : answering) {
+        if (!firmwareAtLeast434(record->FW_NAMBER)) {
+            add(Severity::Note, FindingKind::FirmwareBelow434, {nodeOf(*record)},
+                {firmwareText(*record)});
+        }
+    }
+    {
+        std::vector<std::string> versions;
+        for (const NodeRecord* record : answering) {
+            const std::string version = firmwareText(*record);
+            if (std::find(versions.begin(), versions.end(), version) == versions.end()) {
+                versions.push_back(version);
+            }
+        }
+        if (versions.size() > 1) {
+            std::stable_sort(versions.begin(), versions.end(),
+                             [](const std::string& a, const std::string& b) {
+                                 return firmwareOrder(a) < firmwareOrder(b);
+                             });
+            std::vector<FindingNode> named;
+            for (const NodeRecord* record : answering) named.push_back(nodeOf(*record));
+            add(Severity::Note, FindingKind::MixedFirmware, std::move(named), std::move(versions));
+        }
+    }
+    addGroups<int>(
+        findings, answering, Severity::Note, FindingKind::SharedChannel,
+        [](const NodeRecord& record) { return record.Channel; },
+        [](const NodeRecord& record) {
+            return std::vector<std::string>{std::to_string(record.Channel)};
+        });
+    for (const NodeRecord* record : answering) {
+        // Only the receivers the node serves; input 0 means none.
+        const int served = std::clamp(record->Tally_Ren[0], 0, kLastReceiver);
+        std::map<int, std::vector<int>> receiversOnInput;
+        for (int receiver = kFirstReceiver; receiver <= served; ++receiver) {
+            const int input = record->Tally_Ren[static_cast<std::size_t>(receiver)];
+            if (input != 0) receiversOnInput[input].push_back(receiver);
+        }
+        for (const auto& [input, receivers] : receiversOnInput) {
+            if (receivers.size() < 2) continue;
+            std::vector<std::string> values{std::to_string(input)};
+            for (int receiver : receivers) values.push_back(std::to_string(receiver));
+            add(Severity::Note, FindingKind::SameInputTwice, {nodeOf(*record)}, std::move(values));
+        }
+    }
+    for (const NodeRecord* record : answering) {
+        if (record->DHCP != 0) add(Severity::Note, FindingKind::Dhcp, {nodeOf(*record)});
+    }
+    for (const NodeRecord* record : stopped) {
+        add(Severity::Note, FindingKind::StoppedAnswering, {nodeOf(*record)});
+    }
+    return findings;
+}
+
+std::string findingId(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::SameAddress:
+            return "same-address";
+        case FindingKind::OutsideNetwork:
+            return "outside-network";
+        case FindingKind::BadSwitcher:
+            return "bad-switcher";
+        case FindingKind::TestMode:
+            return "test-mode";
+        case FindingKind::SameMacTwoAddresses:
+            return "same-mac-two-addresses";
+        case FindingKind::SwitcherOutsideNetwork:
+            return "switcher-outside-network";
+        case FindingKind::FirmwareBelow435:
+            return "firmware-below-43.5";
+        case FindingKind::FirmwareBelow434:
+            return "firmware-below-43.4";
+        case FindingKind::MixedFirmware:
+            return "mixed-firmware";
+        case FindingKind::SharedChannel:
+            return "shared-channel";
+        case FindingKind::SameInputTwice:
+            return "same-input-twice";
+        case FindingKind::Dhcp:
+            return "dhcp";
+        case FindingKind::StoppedAnswering:
+            return "stopped-answering";
+    }
+    return "unknown";
+}
+
+}  // namespace tally

@@ -1,0 +1,224 @@
+// The pre-show check: a table of node tables, each with exactly the findings it must give. Every
+// case starts from a clean studio of three nodes and breaks one thing.
+
+#include "rules/preshow_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace tally {
+
+// Readable failures: GoogleTest finds this next to the type.
+std::ostream& operator<<(std::ostream& os, const Finding& finding) {
+    os << (finding.severity == Severity::Problem ? "problem " : "note ") << findingId(finding.kind)
+       << " [";
+    for (const FindingNode& node : finding.nodes) {
+        os << node.address << "/" << node.MACad[0] << ":" << node.MACad[1] << " ";
+    }
+    os << "] (";
+    for (const std::string& value : finding.values) os << value << " ";
+    return os << ")";
+}
+
+namespace {
+
+const InterfaceScope kScope{"10.0.0.1", "255.255.255.0"};
+
+// A node at 10.0.0.<last> with MAC pair 0x1a,0x<last>, firmware 43.5, BlackMagic, twenty receivers
+// on inputs 1..20, static address, following the switcher at 10.0.0.240.
+CheckedNode node(int last, int channel) {
+    NodeRecord record;
+    record.addr = "10.0.0." + std::to_string(last);
+    record.MACad = {"0x1a", "0x" + std::to_string(last)};
+    record.IP_ATEM = "10.0.0.240";
+    record.Tally_Ren[0] = 20;
+    for (int k = 1; k <= 20; ++k) record.Tally_Ren[static_cast<std::size_t>(k)] = k;
+    record.Channel = channel;
+    record.FW_NAMBER = {"43", "5"};
+    record.Multi_Mode = 1;
+    record.addrEPP = *record.addr;
+    return {record, true};
+}
+
+std::vector<CheckedNode> cleanStudio() {
+    return {node(11, 1), node(12, 2), node(13, 3)};
+}
+
+FindingNode named(int last) {
+    return {"10.0.0." + std::to_string(last), {"0x1a", "0x" + std::to_string(last)}};
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(std::vector<CheckedNode>&)> spoil;
+    std::vector<Finding> expected;
+    std::vector<SameMacSenders> sameMac = {};
+    InterfaceScope scope = kScope;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr Severity P = Severity::Problem;
+constexpr Severity N = Severity::Note;
+
+class PreShowCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(PreShowCheck, GivesExactlyTheFindingsOfTheTable) {
+    const CheckCase& c = GetParam();
+    std::vector<CheckedNode> nodes = cleanStudio();
+    c.spoil(nodes);
+    const std::vector<Finding> findings = preShowCheck(nodes, c.scope, c.sameMac);
+    EXPECT_EQ(findings, c.expected);
+    bool problem = false;
+    for (const Finding& finding : c.expected) problem = problem || finding.severity == P;
+    EXPECT_EQ(hasProblem(findings), problem);
+}
+
+auto none = [](std::vector<CheckedNode>&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Studios, PreShowCheck,
+    ::testing::Values(
+        CheckCase{"Clean", none, {}},
+        CheckCase{"NoNodeAtAll", [](auto& n) { n.clear(); }, {}},
+        CheckCase{"PlaceholderIsNoNode", [](auto& n) { n = {{placeholderRecord(), true}}; }, {}},
+        CheckCase{"NetmaskUnknownJudgesNoNetwork",
+                  [](auto& n) {
+                      n[0].record.addr = "192.168.5.11";
+                      n[1].record.IP_ATEM = "172.16.0.1";
+                  },
+                  {},
+                  {},
+                  {"10.0.0.1", ""}},
+        CheckCase{"TwoMacPairsFromOneAddress",
+                  [](auto& n) { n[2].record.addr = "10.0.0.11"; },
+                  {{P,
+                    FindingKind::SameAddress,
+                    {named(11), {"10.0.0.11", {"0x1a", "0x13"}}},
+                    {"10.0.0.11"}}}},
+        CheckCase{"AddressOutsideTheNetwork",
+                  [](auto& n) { n[1].record.addr = "10.0.1.12"; },
+                  {{P,
+                    FindingKind::OutsideNetwork,
+                    {{"10.0.1.12", {"0x1a", "0x12"}}},
+                    {"10.0.0.1", "255.255.255.0"}}}},
+        CheckCase{"WideNetmaskTakesItIn",
+                  [](auto& n) { n[1].record.addr = "10.0.1.12"; },
+                  {},
+                  {},
+                  {"10.0.0.1", "255.255.0.0"}},
+        CheckCase{"SwitcherUnset",
+                  [](auto& n) { n[0].record.IP_ATEM = "0.0.0.0"; },
+                  {{P, FindingKind::BadSwitcher, {named(11)}, {"0.0.0.0", "unset"}}}},
+        CheckCase{"SwitcherBroadcast",
+                  [](auto& n) { n[0].record.IP_ATEM = "255.255.255.255"; },
+                  {{P, FindingKind::BadSwitcher, {named(11)}, {"255.255.255.255", "broadcast"}}}},
+        CheckCase{"SwitcherIsTheNodeItself",
+                  [](auto& n) { n[1].record.IP_ATEM = "10.0.0.12"; },
+                  {{P, FindingKind::BadSwitcher, {named(12)}, {"10.0.0.12", "own"}}}},
+        CheckCase{"SwitcherIsAnotherNode",
+                  [](auto& n) { n[2].record.IP_ATEM = "10.0.0.11"; },
+                  {{P, FindingKind::BadSwitcher, {named(13), named(11)}, {"10.0.0.11",
+                                                                           "other-node"}}}},
+        CheckCase{"TestModeOn",
+                  [](auto& n) { n[1].record.testmode = 1; },
+                  {{P, FindingKind::TestMode, {named(12)}, {}}}},
+        CheckCase{"TestModeAnyNonZeroByte",
+                  [](auto& n) { n[2].record.testmode = 2; },
+                  {{P, FindingKind::TestMode, {named(13)}, {}}}},
+        CheckCase{"OneMacPairFromTwoAddresses",
+                  none,
+                  {{P,
+                    FindingKind::SameMacTwoAddresses,
+                    {{"10.0.0.11", {"0x1a", "0x11"}}, {"10.0.0.99", {"0x1a", "0x11"}}},
+                    {}}},
+                  {{{"0x1a", "0x11"}, {"10.0.0.11", "10.0.0.99"}}}},
+        CheckCase{"SwitcherOutsideTheNetwork",
+                  [](auto& n) { n[0].record.IP_ATEM = "192.168.1.240"; },
+                  {{N,
+                    FindingKind::SwitcherOutsideNetwork,
+                    {named(11)},
+                    {"192.168.1.240", "10.0.0.1", "255.255.255.0"}}}},
+        CheckCase{"Firmware434",
+                  [](auto& n) {
+                      for (auto& each : n) each.record.FW_NAMBER = {"43", "4"};
+                  },
+                  {{N, FindingKind::FirmwareBelow435, {named(11)}, {"43.4"}},
+                   {N, FindingKind::FirmwareBelow435, {named(12)}, {"43.4"}},
+                   {N, FindingKind::FirmwareBelow435, {named(13)}, {"43.4"}}}},
+        CheckCase{"Firmware433OnOneNodeIsOlderThanBothAndMixed",
+                  [](auto& n) { n[1].record.FW_NAMBER = {"43", "3"}; },
+                  {{N, FindingKind::FirmwareBelow435, {named(12)}, {"43.3"}},
+                   {N, FindingKind::FirmwareBelow434, {named(12)}, {"43.3"}},
+                   {N, FindingKind::MixedFirmware, {named(11), named(12), named(13)},
+                    {"43.3", "43.5"}}}},
+        CheckCase{"MixedFirmwareInNumericOrder",
+                  [](auto& n) {
+                      n[0].record.FW_NAMBER = {"43", "10"};
+                      n[2].record.FW_NAMBER = {"44", "0"};
+                  },
+                  {{N, FindingKind::MixedFirmware, {named(11), named(12), named(13)},
+                    {"43.5", "43.10", "44.0"}}}},
+        CheckCase{"SharedChannel",
+                  [](auto& n) { n[2].record.Channel = 1; },
+                  {{N, FindingKind::SharedChannel, {named(11), named(13)}, {"1"}}}},
+        CheckCase{"TwoReceiversOnOneInput",
+                  [](auto& n) {
+                      n[1].record.Tally_Ren[7] = 3;
+                      n[1].record.Tally_Ren[12] = 3;
+                  },
+                  {{N, FindingKind::SameInputTwice, {named(12)}, {"3", "3", "7", "12"}}}},
+        CheckCase{"ReceiversBeyondTheCountAndInputZeroAreNotCompared",
+                  [](auto& n) {
+                      n[1].record.Tally_Ren[0] = 9;
+                      n[1].record.Tally_Ren[15] = 2;  // receiver 15 of a nine-receiver node
+                      n[1].record.Tally_Ren[4] = 0;
+                      n[1].record.Tally_Ren[5] = 0;
+                  },
+                  {}},
+        CheckCase{"DhcpNode",
+                  [](auto& n) { n[0].record.DHCP = 1; },
+                  {{N, FindingKind::Dhcp, {named(11)}, {}}}},
+        CheckCase{"StoppedNodeIsNamedOnceAndJudgedNoFurther",
+                  [](auto& n) {
+                      n[1].answering = false;
+                      n[1].record.testmode = 1;
+                      n[1].record.Channel = 1;
+                  },
+                  {{N, FindingKind::StoppedAnswering, {named(12)}, {}}}},
+        CheckCase{"ProblemsFirstThenNotesInTheOrderOfKinds",
+                  [](auto& n) {
+                      n[2].record.DHCP = 1;
+                      n[0].record.testmode = 1;
+                      n[1].record.Channel = 1;
+                  },
+                  {{P, FindingKind::TestMode, {named(11)}, {}},
+                   {N, FindingKind::SharedChannel, {named(11), named(12)}, {"1"}},
+                   {N, FindingKind::Dhcp, {named(13)}, {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindingId, EveryKindHasItsOwnStableName) {
+    const std::vector<std::pair<FindingKind, std::string>> names{
+        {FindingKind::SameAddress, "same-address"},
+        {FindingKind::OutsideNetwork, "outside-network"},
+        {FindingKind::BadSwitcher, "bad-switcher"},
+        {FindingKind::TestMode, "test-mode"},
+        {FindingKind::SameMacTwoAddresses, "same-mac-two-addresses"},
+        {FindingKind::SwitcherOutsideNetwork, "switcher-outside-network"},
+        {FindingKind::FirmwareBelow435, "firmware-below-43.5"},
+        {FindingKind::FirmwareBelow434, "firmware-below-43.4"},
+        {FindingKind::MixedFirmware, "mixed-firmware"},
+        {FindingKind::SharedChannel, "shared-channel"},
+        {FindingKind::SameInputTwice, "same-input-twice"},
+        {FindingKind::Dhcp, "dhcp"},
+        {FindingKind::StoppedAnswering, "stopped-answering"},
+    };
+    for (const auto& [kind, name] : names) EXPECT_EQ(findingId(kind), name);
+}
+
+}  // namespace
+}  // namespace tally
