@@ -96,6 +96,7 @@ bool Emulator::start(std::string* error) {
     {
         std::lock_guard lock(mutex_);
         nodes_.clear();
+        silenced_.assign(addresses_.size(), false);
         received_.clear();
         receivedCount_ = 0;
         sent_ = 0;
@@ -164,6 +165,30 @@ void Emulator::setState(int index, const NodeState& state) {
     std::lock_guard lock(mutex_);
     if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return;
     nodes_[static_cast<std::size_t>(index)].status = state;
+}
+
+void Emulator::editState(int index, const std::function<void(NodeState&)>& edit) {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size()) return;
+    edit(nodes_[static_cast<std::size_t>(index)].status);
+}
+
+void Emulator::setSilent(int index, bool silent) {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= silenced_.size()) return;
+    silenced_[static_cast<std::size_t>(index)] = silent;
+}
+
+bool Emulator::silent(int index) const {
+    std::lock_guard lock(mutex_);
+    if (index < 0 || static_cast<std::size_t>(index) >= silenced_.size()) return false;
+    return silenced_[static_cast<std::size_t>(index)];
+}
+
+int Emulator::indexOf(const std::string& address) const {
+    if (!isCanonicalAddress(address)) return -1;
+    const auto found = std::find(addresses_.begin(), addresses_.end(), addressBytes(address));
+    return found == addresses_.end() ? -1 : static_cast<int>(found - addresses_.begin());
 }
 
 void Emulator::run() {
@@ -235,6 +260,7 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
         NodeState status;
         {
             std::lock_guard lock(mutex_);
+            if (silenced_[static_cast<std::size_t>(i)]) continue;
             NodeMemory& node = nodes_[static_cast<std::size_t>(i)];
             applyCommand(node, frame.bytes);
             status = node.status;

@@ -86,6 +86,15 @@ class Emulator {
     NodeState state(int index) const;
     NodeMemory memory(int index) const;
     void setState(int index, const NodeState& state);
+    // Changes part of a node's state in one step, so that a command the node takes meanwhile is
+    // not undone.
+    void editState(int index, const std::function<void(NodeState&)>& edit);
+    // A silenced node is off the network: frames to it are still counted and kept, but it neither
+    // applies a command nor answers, until it is told to answer again.
+    void setSilent(int index, bool silent);
+    bool silent(int index) const;
+    // The index of the node at `address`, or -1.
+    int indexOf(const std::string& address) const;
 
   private:
     struct Sockets;
@@ -103,6 +112,7 @@ class Emulator {
     mutable std::mutex mutex_;
     mutable std::condition_variable frameArrived_;
     std::vector<NodeMemory> nodes_;
+    std::vector<bool> silenced_;  // per node, beside the options' silent for all
     std::vector<ReceivedFrame> received_;
     std::size_t receivedCount_ = 0;
     std::size_t sent_ = 0;

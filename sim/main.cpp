@@ -1,6 +1,11 @@
 // tally-node-sim: plays one or many tally nodes on loopback, for tests, demos and operators who
 // want to learn the tool without hardware.
 
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -9,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/control_command.h"
 #include "sim/emulator.h"
 
 namespace {
@@ -50,6 +56,16 @@ Faults:
   --chatter-interval MS  spacing of those datagrams after the reply (default 200)
   --chatter-count N    how many of them (default 1; 0: without end, until the emulator stops)
 
+While it runs, each line on standard input changes the nodes (NODE is a node's address, or all);
+every line is confirmed, or refused with the reason, on standard error:
+  silence NODE         the node stops answering and takes no command (as if it left the network)
+  answer NODE          it answers again
+  set NODE FIELD VALUE changes what the node reports; FIELD VALUE is one of:
+                       channel 1..7, test on|off, dhcp on|off, firmware MAJ.MIN, mixer 0..255,
+                       multi 0|1, receivers 9|20, input R I (receiver 1..20, input 0..255),
+                       switcher ADDR, configured ADDR
+Blank lines and lines starting with # are skipped. When standard input ends, the nodes play on.
+
   --help               this text
 )";
 
@@ -78,6 +94,49 @@ std::string hexBytes(const tally::Bytes& bytes) {
 std::string opcodeHex(const tally::Bytes& bytes) {
     if (bytes.size() < 10) return "----";
     return hexBytes({bytes[9]}) + hexBytes({bytes[8]});
+}
+
+// Reads control lines from standard input until a stop signal arrives; when standard input ends
+// (a script may give none), only waits for the signal.
+void readControlLines(tally::sim::Emulator& emulator, const sigset_t& stopSignals) {
+    const int signals = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (signals < 0) {
+        std::cerr << "tally-node-sim: no control lines (signalfd failed); Ctrl+C ends\n";
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        return;
+    }
+    constexpr std::size_t kLongestLine = 4096;
+    std::string pending;
+    bool reading = true;
+    for (;;) {
+        pollfd watched[2] = {{signals, POLLIN, 0}, {reading ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (watched[0].revents != 0) break;
+        if (watched[1].revents == 0) continue;
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            reading = false;  // the nodes play on
+            continue;
+        }
+        pending.append(buffer, static_cast<std::size_t>(got));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const tally::sim::ControlResult result =
+                tally::sim::runControlLine(emulator, std::string_view(pending).substr(0, end));
+            pending.erase(0, end + 1);
+            if (!result.message.empty()) {
+                std::cerr << "tally-node-sim: " << (result.ok ? "" : "refused: ") << result.message
+                          << '\n';
+            }
+        }
+        if (pending.size() > kLongestLine) pending.clear();  // no command is that long
+    }
+    ::close(signals);
 }
 
 int usageError(const std::string& text) {
@@ -214,10 +273,10 @@ int main(int argc, char** argv) {
     }
     std::cerr << "tally-node-sim: " << emulator.count() << " node(s) from " << emulator.address(0)
               << " to " << emulator.address(emulator.count() - 1)
-              << (options.listenBroadcast ? ", hearing broadcast polls" : "") << "; Ctrl+C ends\n";
+              << (options.listenBroadcast ? ", hearing broadcast polls" : "")
+              << "; control lines on standard input (see --help); Ctrl+C ends\n";
 
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    readControlLines(emulator, stopSignals);
     emulator.stop();
     std::cerr << "tally-node-sim: stopped\n";
     return 0;
