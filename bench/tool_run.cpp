@@ -88,6 +88,10 @@ class FilledWindowPort : public ui::WindowPort {
         return closed;
     }
     void closeMainWindow() override { windows_.closeMainWindow(); }
+    void showOverview(const ui::OverviewContent& content) override {
+        windows_.showOverview(content);
+    }
+    bool overviewOpen() const override { return windows_.overviewOpen(); }
 
   private:
     ui::QtWindowPort& windows_;

@@ -5,9 +5,13 @@
 namespace tally {
 
 void exchange(App& app, const std::string& host, const Command& command) {
+    exchangeInto(app, host, command, app.state.Node, app.state.MsgCount);
+}
+
+ExchangeReport exchangeInto(App& app, const std::string& host, const Command& command,
+                            NodeTable& Node, int& MsgCount) {
     const ExchangeReport report =
-        app.net.writefile(app.ownAddress(), host, command.opcode, command.payload, app.state.Node,
-                          app.state.MsgCount);
+        app.net.writefile(app.ownAddress(), host, command.opcode, command.payload, Node, MsgCount);
     if (report.frameBuilt && !report.listening && !app.state.portBusyNoticeShown) {
         app.state.portBusyNoticeShown = true;
         app.ui.showNotice(portBusyNotice(app.ownAddress()));
@@ -16,6 +20,7 @@ void exchange(App& app, const std::string& host, const Command& command) {
         app.state.noisySenderNoticeShown = true;
         app.ui.showNotice(noisySenderNotice(report.busiestSender));
     }
+    return report;
 }
 
 bool sendToSelected(App& app, const Command& command) {

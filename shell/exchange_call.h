@@ -13,6 +13,11 @@ namespace tally {
 // poll neither clears nor reads it).
 void exchange(App& app, const std::string& host, const Command& command);
 
+// The same exchange into a table of the caller's own (the overview polls without touching the
+// main window's table). Tells the operator what the report calls for, as `exchange` does.
+ExchangeReport exchangeInto(App& app, const std::string& host, const Command& command,
+                            NodeTable& Node, int& MsgCount);
+
 // Clears MsgCount and sends the command to the selected record. Returns false, sending nothing,
 // when the selected record has no address (no node is known).
 bool sendToSelected(App& app, const Command& command);

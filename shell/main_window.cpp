@@ -145,6 +145,17 @@ ui::WindowSpec mainWindowLayout(const State& state) {
     return windowSpec;
 }
 
+ui::WindowSpec mainWindowWithOverview(const State& state) {
+    ui::WindowSpec windowSpec = mainWindowLayout(state);
+    // As wide as the two buttons above it and the gap between them.
+    Element overview = button(TR_NOOP("Main window", " Все устройства "), kOverviewButton, 34,
+                              state.color[kNormal]);
+    overview.shortcut = "Ctrl+O";
+    constexpr std::size_t kBelowExitRow = 15;
+    windowSpec.rows.insert(windowSpec.rows.begin() + kBelowExitRow, {spacer(23), overview});
+    return windowSpec;
+}
+
 void WindowUPD(App& app, int n) {
     // Every caller passes num, which always names a record; anything else shows nothing new.
     if (n < 0 || static_cast<std::size_t>(n) >= app.state.Node.size()) return;

@@ -2,11 +2,13 @@
 // The state every handler shares. Handlers take it by reference; tests build a fresh one per case.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "protocol/node.h"
 #include "shell/network.h"
+#include "shell/node_overview.h"
 #include "ui/window_port.h"
 
 namespace tally {
@@ -21,6 +23,16 @@ inline std::vector<std::string> inputNumbers() {
 inline constexpr int kNormal = 0;
 inline constexpr int kTestModeOn = 1;
 inline constexpr int kDoesNotApply = 2;
+
+// The local time of day, "HH:MM:SS".
+std::string localTimeOfDay();
+
+// What the overview window shows between its polls.
+struct OverviewState {
+    NodeOverview nodes;
+    std::vector<SameMacSenders> sameMac;  // from the latest poll
+    std::string lastPoll;                 // its time of day
+};
 
 struct State {
     std::array<std::string, 3> ver{"43", "5", "2022"};
@@ -39,6 +51,9 @@ struct State {
     bool portBusyNoticeShown = false;
     // ...and once per run that a host kept sending to port 5454 until a collection was cut short.
     bool noisySenderNoticeShown = false;
+    OverviewState overview;
+    // The clock the overview writes its times with; tests set their own.
+    std::function<std::string()> timeOfDay = localTimeOfDay;
 };
 
 // What a handler works with: the shared state, the windows and the network.

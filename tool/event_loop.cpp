@@ -7,6 +7,8 @@
 #include "dialogs/handlers.h"
 #include "shell/device_search.h"
 #include "shell/direct_commands.h"
+#include "shell/main_window.h"
+#include "shell/overview.h"
 
 namespace tally {
 
@@ -32,6 +34,10 @@ const std::map<std::string, Handler>& dispatchTable() {
         {"-test-", plain(onTest)},
         {"-sendSettings-", onSendSettings},
         {"-Exit-", plain(onExit)},
+        {kOverviewButton, plain(onOverview)},
+        {ui::kOverviewRefresh, plain(onOverviewRefresh)},
+        {ui::kOverviewTick, plain(onOverviewTick)},
+        {ui::kOverviewChoose, onOverviewChoose},
     };
     return table;
 }

@@ -73,7 +73,7 @@ void chooseInterfaceAndSearch(App& app) {
 void runTool(App& app) {
     chooseInterfaceAndSearch(app);
     // The main window is built in every case, and closed at once when the tool already ends.
-    app.ui.buildMainWindow(mainWindowLayout(app.state));
+    app.ui.buildMainWindow(mainWindowWithOverview(app.state));
     if (app.state.ButtonCancel == 0) {
         WindowUPD(app, app.state.num);
         runEventLoop(app);

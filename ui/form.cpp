@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -121,6 +122,10 @@ QWidget* Form::build(QWidget& host, const Element& element, const QString& acces
             break;
         case ElementKind::Button:
             widget = makeButton(host, shown(element));
+            if (!element.shortcut.empty()) {
+                static_cast<QPushButton*>(widget)->setShortcut(
+                    QKeySequence(QString::fromStdString(element.shortcut)));
+            }
             break;
         case ElementKind::ListBox:
             widget = makeList(host, element);

@@ -46,6 +46,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     queue(form_->eventWithValues({}, true));
 }
 
+void MainWindow::queueFromElsewhere(Event event) {
+    for (const Event& waiting : pending_) {
+        if (waiting.name == event.name && waiting.texts == event.texts) return;
+    }
+    queue(std::move(event));
+}
+
 void MainWindow::queue(Event event) {
     pending_.push_back(std::move(event));
     if (waiting_) waiting_->quit();

@@ -24,6 +24,9 @@ class MainWindow : public QWidget {
     Event takeNextEvent();
     // Closes the window for real: the close button is no longer turned into an event.
     void closeForReal();
+    // Queues an event from another window (the overview). One that is already waiting is not
+    // queued twice, so timer ticks that come while a dialog is open do not pile up.
+    void queueFromElsewhere(Event event);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "ui/main_window_widget.h"
 #include "ui/notice_window.h"
 #include "ui/one_shot_dialog.h"
+#include "ui/overview_window.h"
 #include "ui/window_icon.h"
 
 namespace tally::ui {
@@ -43,7 +44,29 @@ Event QtWindowPort::nextMainEvent() {
 void QtWindowPort::closeMainWindow() {
     if (!main_) return;
     main_->closeForReal();
+    overview_ = nullptr;
     main_.reset();
+}
+
+void QtWindowPort::showOverview(const OverviewContent& content) {
+    if (!main_) return;
+    if (!overview_) {
+        MainWindow* main = main_.get();
+        overview_ = new OverviewWindow(
+            main, [main](Event event) { main->queueFromElsewhere(std::move(event)); });
+        overview_->setWindowIcon(windowIcon(iconFile_));
+    }
+    overview_->setContent(content);
+    // A refresh of an open overview leaves the focus where the operator has it.
+    if (!overview_->isVisible()) {
+        overview_->show();
+        overview_->raise();
+        overview_->activateWindow();
+    }
+}
+
+bool QtWindowPort::overviewOpen() const {
+    return overview_ != nullptr && overview_->isVisible();
 }
 
 QWidget* QtWindowPort::mainWindow() const {

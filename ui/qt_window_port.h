@@ -12,6 +12,7 @@ class QWidget;
 namespace tally::ui {
 
 class MainWindow;
+class OverviewWindow;
 
 class QtWindowPort : public WindowPort {
   public:
@@ -28,13 +29,18 @@ class QtWindowPort : public WindowPort {
     void update(const std::string& key, const ElementUpdate& change) override;
     Event nextMainEvent() override;
     void closeMainWindow() override;
+    void showOverview(const OverviewContent& content) override;
+    bool overviewOpen() const override;
 
     // The main window while it is open, else nullptr (for tests and screenshots).
     QWidget* mainWindow() const;
+    // The overview once it has been opened, else nullptr (for tests and screenshots).
+    OverviewWindow* overviewWindow() const { return overview_; }
 
   private:
     QString iconFile_;
     std::unique_ptr<MainWindow> main_;
+    OverviewWindow* overview_ = nullptr;  // a child of the main window, gone with it
 };
 
 }  // namespace tally::ui

@@ -55,6 +55,8 @@ struct Element {
     // The translation context of its text when it is not the window's (a part several windows
     // share).
     std::string context{};
+    // Button: a key sequence that presses it ("Ctrl+O"), in Qt's portable text form.
+    std::string shortcut{};
 
     // The event a button reports: its key when it has one, else its exact text. Both are source
     // texts: the port translates only what it shows.
@@ -118,6 +120,60 @@ struct ElementUpdate {
     bool operator==(const ElementUpdate&) const = default;
 };
 
+// The overview of every node found: a window of its own beside the main window, with one row per
+// node, the findings of the pre-show check under it, and a line that says when it last polled. The
+// shell fills it; the window only shows it, sorts it, and reports the operator's requests as main-
+// window events (kOverview... below), so polls and commands are taken one at a time and never
+// overlap on the port.
+struct OverviewRow {
+    std::string id;  // what a choice of this row reports (its MAC pair)
+    // One per column, translated in the overview's context and then filled: most are a bare "%1"
+    // around a value, which no translation changes.
+    std::vector<TextTemplate> cells;
+    // One per column: what the column sorts by (texts compared as they are, so numbers come
+    // zero-padded).
+    std::vector<std::string> sortKeys;
+    bool answering = true;  // false: shown greyed
+    bool operator==(const OverviewRow&) const = default;
+};
+
+struct OverviewFinding {
+    bool problem = false;
+    TextTemplate text;  // translated in the overview's context, then filled
+    bool operator==(const OverviewFinding&) const = default;
+};
+
+// The overview's fixed texts: source texts, translated in the content's context.
+struct OverviewTexts {
+    std::string title;
+    std::vector<std::string> columns;  // column headers
+    std::string refresh;               // the button that polls at once
+    std::string every;                 // the tick box: "every" [N] "s"
+    std::string seconds;
+    std::string findings;  // the caption of the findings list
+    std::string save;      // "save the configuration..." of the current row
+    std::string apply;     // "apply a configuration..." to the current row
+    bool operator==(const OverviewTexts&) const = default;
+};
+
+struct OverviewContent {
+    OverviewTexts texts;
+    std::vector<OverviewRow> rows;
+    std::vector<OverviewFinding> findings;
+    TextTemplate status;  // when the last poll ran and how many answered
+    std::string context{};
+    bool operator==(const OverviewContent&) const = default;
+};
+
+// The overview's requests, read by the shell as main-window events.
+inline constexpr const char* kOverviewRefresh = "-OverviewRefresh-";  // its refresh button
+inline constexpr const char* kOverviewTick = "-OverviewTick-";        // its timer, when ticked
+inline constexpr const char* kOverviewChoose = "-OverviewChoose-";    // Return or double-click
+inline constexpr const char* kOverviewSave = "-OverviewSave-";    // save the row's configuration
+inline constexpr const char* kOverviewApply = "-OverviewApply-";  // apply a file to the row
+// The event's text under this key is the id of the row it is about ("" when none is current).
+inline constexpr const char* kOverviewRowKey = "-OverviewRow-";
+
 class WindowPort {
   public:
     virtual ~WindowPort() = default;
@@ -133,6 +189,12 @@ class WindowPort {
     // Waits, with no time-out, for the main window's next event.
     virtual Event nextMainEvent() = 0;
     virtual void closeMainWindow() = 0;
+
+    // Opens the overview (or raises it) and shows `content`; an open overview is refilled in place,
+    // keeping its sort order, selection and scroll position.
+    virtual void showOverview(const OverviewContent& content) = 0;
+    // True while the overview window is open (the operator may close it at any time).
+    virtual bool overviewOpen() const = 0;
 };
 
 }  // namespace tally::ui

@@ -90,6 +90,15 @@ class ScriptedPort : public ui::WindowPort {
         return event;
     }
     void closeMainWindow() override { mainClosed = true; }
+
+    // Every content the overview was shown with, in order; the operator may "close" it.
+    std::vector<ui::OverviewContent> overviews;
+    bool overviewIsOpen = false;
+    void showOverview(const ui::OverviewContent& content) override {
+        overviews.push_back(content);
+        overviewIsOpen = true;
+    }
+    bool overviewOpen() const override { return overviewIsOpen; }
 };
 
 }  // namespace tally::testing

@@ -1,0 +1,103 @@
+#include "shell/finding_text.h"
+
+#include "ui/tr_noop.h"
+
+namespace tally {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& texts, std::size_t from = 0) {
+    std::string all;
+    for (std::size_t i = from; i < texts.size(); ++i) all += (all.empty() ? "" : ", ") + texts[i];
+    return all;
+}
+
+std::string nodesText(const std::vector<FindingNode>& nodes, std::size_t from = 0,
+                      std::size_t count = std::string::npos) {
+    std::vector<std::string> texts;
+    for (std::size_t i = from; i < nodes.size() && texts.size() < count; ++i) {
+        texts.push_back(findingNodeText(nodes[i]));
+    }
+    return joined(texts);
+}
+
+std::string valueAt(const Finding& finding, std::size_t index) {
+    return index < finding.values.size() ? finding.values[index] : std::string();
+}
+
+// A switcher address that cannot be right, by the reason the check gives.
+ui::TextTemplate badSwitcherText(const Finding& finding) {
+    const std::string node = nodesText(finding.nodes, 0, 1);
+    const std::string reason = valueAt(finding, 1);
+    if (reason == "unset") {
+        return {TR_NOOP("Overview", "Проблема: у %1 не задан адрес микшера (%2)"),
+                {node, valueAt(finding, 0)}};
+    }
+    if (reason == "broadcast") {
+        return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 широковещательный"),
+                {node, valueAt(finding, 0)}};
+    }
+    if (reason == "own") {
+        return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 совпадает с его собственным"),
+                {node, valueAt(finding, 0)}};
+    }
+    return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 занят устройством %3"),
+            {node, valueAt(finding, 0), nodesText(finding.nodes, 1)}};
+}
+
+}  // namespace
+
+std::string findingNodeText(const FindingNode& node) {
+    return node.address + " (" + node.MACad[0] + ":" + node.MACad[1] + ")";
+}
+
+ui::TextTemplate findingText(const Finding& finding) {
+    const std::string nodes = nodesText(finding.nodes);
+    switch (finding.kind) {
+        case FindingKind::SameAddress:
+            return {TR_NOOP("Overview", "Проблема: с адреса %1 отвечают разные устройства: %2"),
+                    {valueAt(finding, 0), nodes}};
+        case FindingKind::OutsideNetwork:
+            return {TR_NOOP("Overview",
+                            "Проблема: %1 вне сети интерфейса %2/%3, команды могут не дойти"),
+                    {nodes, valueAt(finding, 0), valueAt(finding, 1)}};
+        case FindingKind::BadSwitcher:
+            return badSwitcherText(finding);
+        case FindingKind::TestMode:
+            return {TR_NOOP("Overview", "Проблема: %1 в тестовом режиме"), {nodes}};
+        case FindingKind::SameMacTwoAddresses:
+            return {TR_NOOP("Overview", "Проблема: одна пара MAC отвечает с разных адресов: %1"),
+                    {nodes}};
+        case FindingKind::SwitcherOutsideNetwork:
+            return {TR_NOOP("Overview", "Заметка: адрес микшера %2 у %1 вне сети интерфейса %3/%4"),
+                    {nodes, valueAt(finding, 0), valueAt(finding, 1), valueAt(finding, 2)}};
+        case FindingKind::FirmwareBelow435:
+            return {TR_NOOP("Overview",
+                            "Заметка: у %1 прошивка %2, ниже 43.5: тест и яркость недоступны"),
+                    {nodes, valueAt(finding, 0)}};
+        case FindingKind::FirmwareBelow434:
+            return {TR_NOOP("Overview",
+                            "Заметка: у %1 прошивка %2, ниже 43.4: режимы ретранслятора "
+                            "недоступны"),
+                    {nodes, valueAt(finding, 0)}};
+        case FindingKind::MixedFirmware:
+            return {TR_NOOP("Overview", "Заметка: у устройств разные прошивки (%1): %2"),
+                    {joined(finding.values), nodes}};
+        case FindingKind::SharedChannel:
+            return {TR_NOOP("Overview", "Заметка: на радиоканале %1 работают %2"),
+                    {valueAt(finding, 0), nodes}};
+        case FindingKind::SameInputTwice:
+            return {TR_NOOP("Overview", "Заметка: у %1 приёмники %2 на одном входе микшера %3"),
+                    {nodes, joined(finding.values, 1), valueAt(finding, 0)}};
+        case FindingKind::Dhcp:
+            return {TR_NOOP("Overview",
+                            "Заметка: %1 получает адрес по DHCP, после перезапуска он может "
+                            "смениться"),
+                    {nodes}};
+        case FindingKind::StoppedAnswering:
+            return {TR_NOOP("Overview", "Заметка: %1 не ответил на последний опрос"), {nodes}};
+    }
+    return {"%1", {nodes}};
+}
+
+}  // namespace tally

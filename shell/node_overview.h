@@ -1,0 +1,36 @@
+#pragma once
+// What the overview remembers of every node it has seen: the last record each MAC pair answered
+// with, and whether it answered the latest poll. A node that stops answering keeps its row, so it
+// is never dropped silently.
+
+#include <string>
+#include <vector>
+
+#include "protocol/node.h"
+
+namespace tally {
+
+struct OverviewNode {
+    NodeRecord record;
+    bool answering = true;
+    std::string lastAnswered;  // the time of day of the last poll it answered, "HH:MM:SS"
+};
+
+// "0x1a:0x1": how the overview names a node's row.
+std::string rowId(const std::array<std::string, 2>& MACad);
+
+class NodeOverview {
+  public:
+    // Takes one poll's table: a record replaces the row with its MAC pair, or is added at the end;
+    // a row whose node did not answer stays, marked as not answering.
+    void takePoll(const NodeTable& polled, const std::string& timeOfDay);
+
+    const std::vector<OverviewNode>& nodes() const { return nodes_; }
+    const OverviewNode* find(const std::string& id) const;
+    int answering() const;
+
+  private:
+    std::vector<OverviewNode> nodes_;
+};
+
+}  // namespace tally

@@ -1,0 +1,21 @@
+#pragma once
+// The overview of every node: opened from the main window, polled on request or on its timer, with
+// the pre-show check under its table. Its requests reach the shell as main-window events, so its
+// polls and the main window's commands are taken one at a time.
+
+#include "shell/state.h"
+
+namespace tally {
+
+// What the overview shows for the state as it is: rows, findings and the poll's line.
+ui::OverviewContent overviewContent(const State& state);
+
+// The main window's overview button: polls every node and opens the overview.
+void onOverview(App& app);
+// The overview's refresh button, and its timer while the window is open.
+void onOverviewRefresh(App& app);
+void onOverviewTick(App& app);
+// Return or a double-click on a row: that node becomes the main window's node.
+void onOverviewChoose(App& app, const ui::Event& event);
+
+}  // namespace tally

@@ -1,0 +1,267 @@
+// The overview's flows through the scripted port: what it polls, the rows it shows, a node that
+// stops answering, one that appears, and the choice of a row for the main window.
+
+#include "shell/overview.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/finding_text.h"
+#include "shell/main_window.h"
+#include "tests/shell/shell_harness.h"
+#include "tool/event_loop.h"
+
+namespace tally::testing {
+namespace {
+
+struct OverviewWorld : Harness {
+    std::string now = "10:00:00";
+
+    OverviewWorld() {
+        chooseLoopback();
+        state.timeOfDay = [this] { return now; };
+        nodes = {{"127.0.0.7", nodeState(0x1)}, {"127.0.0.8", nodeState(0x2, 43, 4)}};
+    }
+
+    void press(const char* name, std::string row = {}) {
+        dispatchMainEvent(app, ScriptedPort::press(name, {{ui::kOverviewRowKey, std::move(row)}}));
+    }
+    const ui::OverviewContent& shown() const { return port.overviews.back(); }
+    // The filled text of a row's cell.
+    std::string cell(std::size_t row, std::size_t column) const {
+        return shown().rows.at(row).cells.at(column).filled();
+    }
+};
+
+TEST(Overview, TheButtonPollsTheBroadcastAddressAndShowsEveryNode) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+
+    ASSERT_EQ(world.net.sent.size(), 1u);
+    EXPECT_EQ(world.net.sent[0].host, kBroadcast);
+    EXPECT_EQ(world.net.sent[0].opcode, (Opcode{0x00, 0x20}));
+    ASSERT_EQ(world.port.overviews.size(), 1u);
+    const ui::OverviewContent& content = world.shown();
+    EXPECT_EQ(content.texts.title, "Все устройства");
+    ASSERT_EQ(content.texts.columns.size(), 11u);
+    ASSERT_EQ(content.rows.size(), 2u);
+    const std::vector<std::string> first{"127.0.0.7", "0x1a:0x1", "43.5",    "BlackMagic",
+                                         "3",         "20",       "нет",     "10.1.1.2",
+                                         "0.0.0.0",   "выкл",     "10:00:00"};
+    for (std::size_t column = 0; column < first.size(); ++column) {
+        EXPECT_EQ(world.cell(0, column), first[column]) << "column " << column;
+    }
+    EXPECT_EQ(world.shown().rows[1].id, "0x1a:0x2");
+    EXPECT_EQ(content.status.filled(), "Опрос в 10:00:00: ответили 2 из 2");
+    // The overview polls into a table of its own: the main window's stays as it was.
+    EXPECT_EQ(world.state.Node, placeholderTable());
+}
+
+TEST(Overview, ANodeThatStopsAnsweringStaysGreyedAndANewOneIsAdded) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.nodes[0].answersLeft = 0;
+    world.nodes.push_back({"127.0.0.9", nodeState(0x3)});
+    world.now = "10:00:05";
+    world.press(ui::kOverviewTick);
+
+    const ui::OverviewContent& content = world.shown();
+    ASSERT_EQ(content.rows.size(), 3u);
+    EXPECT_FALSE(content.rows[0].answering);
+    EXPECT_EQ(world.cell(0, 10), "нет ответа с 10:00:00");
+    EXPECT_EQ(content.rows[0].cells[10].text, "нет ответа с %1");
+    EXPECT_TRUE(content.rows[1].answering);
+    EXPECT_EQ(world.cell(1, 10), "10:00:05");
+    EXPECT_EQ(content.rows[2].id, "0x1a:0x3");
+    EXPECT_EQ(content.status.filled(), "Опрос в 10:00:05: ответили 2 из 3");
+
+    // It answers again: back to normal, with the new time.
+    world.nodes[0].answersLeft = -1;
+    world.now = "10:00:10";
+    world.press(ui::kOverviewRefresh);
+    EXPECT_TRUE(world.shown().rows[0].answering);
+    EXPECT_EQ(world.cell(0, 10), "10:00:10");
+}
+
+TEST(Overview, ATickAfterTheWindowClosedPollsNobody) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.port.overviewIsOpen = false;
+    world.press(ui::kOverviewTick);
+    EXPECT_EQ(world.net.sent.size(), 1u);
+    EXPECT_EQ(world.port.overviews.size(), 1u);
+}
+
+TEST(Overview, ChoosingARowMakesItTheMainWindowsNode) {
+    OverviewWorld world;
+    world.knowNodes({{"127.0.0.7", nodeState(0x1)}, {"127.0.0.8", nodeState(0x2, 43, 4)}});
+    world.press(kOverviewButton);
+    world.press(ui::kOverviewChoose, "0x1a:0x2");
+    EXPECT_EQ(world.state.num, 1);
+    EXPECT_EQ(world.port.textOf("-NodeIP-"), "  Tally IP: 127.0.0.8");
+    EXPECT_EQ(world.net.sent.size(), 1u) << "choosing a row sends nothing";
+
+    // A node the main window never knew joins its table.
+    world.nodes.push_back({"127.0.0.9", nodeState(0x3)});
+    world.press(ui::kOverviewRefresh);
+    world.press(ui::kOverviewChoose, "0x1a:0x3");
+    ASSERT_EQ(world.state.Node.size(), 3u);
+    EXPECT_EQ(world.state.num, 2);
+    EXPECT_EQ(world.port.textOf("-NodeMac-"), "MAC: 0x1a :0x3");
+
+    // An id no row has changes nothing.
+    world.press(ui::kOverviewChoose, "0x9:0x9");
+    EXPECT_EQ(world.state.num, 2);
+}
+
+TEST(Overview, ChoosingWhileNoNodeWasKnownReplacesThePlaceholder) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.press(ui::kOverviewChoose, "0x1a:0x1");
+    ASSERT_EQ(world.state.Node.size(), 1u);
+    EXPECT_EQ(world.state.Node[0].addr, "127.0.0.7");
+    EXPECT_EQ(world.port.textOf("-Mixer_type-"), "Switcher: BlackMagic");
+}
+
+TEST(Overview, ColumnsSortByValueNotByText) {
+    OverviewWorld world;
+    world.nodes = {{"127.0.0.10", nodeState(0x10, 43, 10)}, {"127.0.0.9", nodeState(0x9, 43, 5)}};
+    world.press(kOverviewButton);
+    const auto& rows = world.shown().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_GT(rows[0].sortKeys[0], rows[1].sortKeys[0]) << "127.0.0.10 sorts after 127.0.0.9";
+    EXPECT_GT(rows[0].sortKeys[1], rows[1].sortKeys[1]) << "0x10 sorts after 0x9";
+    EXPECT_GT(rows[0].sortKeys[2], rows[1].sortKeys[2]) << "43.10 sorts after 43.5";
+    for (const ui::OverviewRow& row : rows) EXPECT_EQ(row.sortKeys.size(), row.cells.size());
+}
+
+TEST(Overview, TheMainWindowGainsOneRowWithTheOverviewButton) {
+    const State state;
+    const ui::WindowSpec plain = mainWindowLayout(state);
+    const ui::WindowSpec built = mainWindowWithOverview(state);
+    ASSERT_EQ(built.rows.size(), plain.rows.size() + 1);
+    // Every element of the described window keeps its place; the new row follows "Выход".
+    for (std::size_t row = 0, from = 0; row < built.rows.size(); ++row) {
+        if (row == 15) {
+            ASSERT_EQ(built.rows[row].size(), 2u);
+            const ui::Element& button = built.rows[row][1];
+            EXPECT_EQ(button.kind, ui::ElementKind::Button);
+            EXPECT_EQ(button.key, kOverviewButton);
+            EXPECT_EQ(button.shortcut, "Ctrl+O");
+            EXPECT_EQ(button.colors, state.color[kNormal]);
+            continue;
+        }
+        ASSERT_EQ(built.rows[row].size(), plain.rows[from].size()) << "row " << row;
+        for (std::size_t i = 0; i < built.rows[row].size(); ++i) {
+            EXPECT_EQ(built.rows[row][i].key, plain.rows[from][i].key);
+            EXPECT_EQ(built.rows[row][i].text, plain.rows[from][i].text);
+        }
+        ++from;
+    }
+    EXPECT_EQ(built.rows[14][3].key, "-Exit-");
+}
+
+}  // namespace
+}  // namespace tally::testing
+
+namespace tally::testing {
+namespace {
+
+const FindingNode kA{"127.0.0.7", {"0x1a", "0x1"}};
+const FindingNode kB{"127.0.0.8", {"0x1a", "0x2"}};
+
+struct WordingCase {
+    const char* name;
+    Finding finding;
+    const char* text;
+};
+
+const WordingCase kWordings[] = {
+    {"same_address",
+     {Severity::Problem, FindingKind::SameAddress, {kA, kB}, {"127.0.0.7"}},
+     "Проблема: с адреса 127.0.0.7 отвечают разные устройства: 127.0.0.7 (0x1a:0x1), 127.0.0.8 "
+     "(0x1a:0x2)"},
+    {"outside_network",
+     {Severity::Problem, FindingKind::OutsideNetwork, {kA}, {"10.0.0.5", "255.255.255.0"}},
+     "Проблема: 127.0.0.7 (0x1a:0x1) вне сети интерфейса 10.0.0.5/255.255.255.0, команды могут не "
+     "дойти"},
+    {"switcher_unset",
+     {Severity::Problem, FindingKind::BadSwitcher, {kA}, {"0.0.0.0", "unset"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) не задан адрес микшера (0.0.0.0)"},
+    {"switcher_broadcast",
+     {Severity::Problem, FindingKind::BadSwitcher, {kA}, {"255.255.255.255", "broadcast"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 255.255.255.255 широковещательный"},
+    {"switcher_own",
+     {Severity::Problem, FindingKind::BadSwitcher, {kA}, {"127.0.0.7", "own"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 127.0.0.7 совпадает с его собственным"},
+    {"switcher_other_node",
+     {Severity::Problem, FindingKind::BadSwitcher, {kA, kB}, {"127.0.0.8", "other-node"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 127.0.0.8 занят устройством 127.0.0.8 "
+     "(0x1a:0x2)"},
+    {"test_mode",
+     {Severity::Problem, FindingKind::TestMode, {kA}, {}},
+     "Проблема: 127.0.0.7 (0x1a:0x1) в тестовом режиме"},
+    {"same_mac",
+     {Severity::Problem,
+      FindingKind::SameMacTwoAddresses,
+      {kA, {"127.0.0.9", {"0x1a", "0x1"}}},
+      {}},
+     "Проблема: одна пара MAC отвечает с разных адресов: 127.0.0.7 (0x1a:0x1), 127.0.0.9 "
+     "(0x1a:0x1)"},
+    {"switcher_outside",
+     {Severity::Note,
+      FindingKind::SwitcherOutsideNetwork,
+      {kA},
+      {"10.9.9.9", "127.0.0.1", "255.0.0.0"}},
+     "Заметка: адрес микшера 10.9.9.9 у 127.0.0.7 (0x1a:0x1) вне сети интерфейса "
+     "127.0.0.1/255.0.0.0"},
+    {"firmware_435",
+     {Severity::Note, FindingKind::FirmwareBelow435, {kA}, {"43.4"}},
+     "Заметка: у 127.0.0.7 (0x1a:0x1) прошивка 43.4, ниже 43.5: тест и яркость недоступны"},
+    {"firmware_434",
+     {Severity::Note, FindingKind::FirmwareBelow434, {kA}, {"43.3"}},
+     "Заметка: у 127.0.0.7 (0x1a:0x1) прошивка 43.3, ниже 43.4: режимы ретранслятора недоступны"},
+    {"mixed_firmware",
+     {Severity::Note, FindingKind::MixedFirmware, {kA, kB}, {"43.4", "43.5"}},
+     "Заметка: у устройств разные прошивки (43.4, 43.5): 127.0.0.7 (0x1a:0x1), 127.0.0.8 "
+     "(0x1a:0x2)"},
+    {"shared_channel",
+     {Severity::Note, FindingKind::SharedChannel, {kA, kB}, {"3"}},
+     "Заметка: на радиоканале 3 работают 127.0.0.7 (0x1a:0x1), 127.0.0.8 (0x1a:0x2)"},
+    {"same_input",
+     {Severity::Note, FindingKind::SameInputTwice, {kA}, {"4", "2", "7"}},
+     "Заметка: у 127.0.0.7 (0x1a:0x1) приёмники 2, 7 на одном входе микшера 4"},
+    {"dhcp",
+     {Severity::Note, FindingKind::Dhcp, {kA}, {}},
+     "Заметка: 127.0.0.7 (0x1a:0x1) получает адрес по DHCP, после перезапуска он может смениться"},
+    {"stopped",
+     {Severity::Note, FindingKind::StoppedAnswering, {kA}, {}},
+     "Заметка: 127.0.0.7 (0x1a:0x1) не ответил на последний опрос"},
+};
+
+class FindingWording : public ::testing::TestWithParam<WordingCase> {};
+
+TEST_P(FindingWording, QuotesEveryNodeAndValueOfTheFinding) {
+    EXPECT_EQ(findingText(GetParam().finding).filled(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FindingWording, ::testing::ValuesIn(kWordings),
+                         [](const ::testing::TestParamInfo<WordingCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(Overview, ShowsTheFindingsOfThePreShowCheckUnderTheTable) {
+    OverviewWorld world;
+    world.state.NetData.netmask = "255.0.0.0";
+    world.nodes[0].state.testmode = 1;
+    world.press(kOverviewButton);
+    ASSERT_FALSE(world.shown().findings.empty());
+    const ui::OverviewFinding& first = world.shown().findings.front();
+    EXPECT_TRUE(first.problem);
+    EXPECT_EQ(first.text.filled(), "Проблема: 127.0.0.7 (0x1a:0x1) в тестовом режиме");
+    for (const ui::OverviewFinding& finding : world.shown().findings) {
+        EXPECT_EQ(finding.text.filled().find('%'), std::string::npos) << finding.text.text;
+    }
+}
+
+}  // namespace
+}  // namespace tally::testing

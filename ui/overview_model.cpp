@@ -1,0 +1,92 @@
+#include "ui/overview_model.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+
+#include "ui/translation.h"
+
+namespace tally::ui {
+
+void OverviewModel::setContent(const std::string& context, const std::vector<std::string>& columns,
+                               const std::vector<OverviewRow>& rows) {
+    context_ = context;
+    if (columns != columns_) {
+        beginResetModel();
+        columns_ = columns;
+        rows_.clear();
+        endResetModel();
+    }
+    for (const OverviewRow& row : rows) {
+        const auto same = std::find_if(rows_.begin(), rows_.end(), [&](const OverviewRow& shown) {
+            return shown.id == row.id;
+        });
+        if (same != rows_.end()) {
+            if (*same == row) continue;
+            *same = row;
+            const int at = static_cast<int>(same - rows_.begin());
+            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+            continue;
+        }
+        const int at = static_cast<int>(rows_.size());
+        beginInsertRows({}, at, at);
+        rows_.push_back(row);
+        endInsertRows();
+    }
+}
+
+QString OverviewModel::rowId(int row) const {
+    if (row < 0 || row >= rowCount()) return {};
+    return QString::fromStdString(rows_[static_cast<std::size_t>(row)].id);
+}
+
+bool OverviewModel::answering(int row) const {
+    return row >= 0 && row < rowCount() && rows_[static_cast<std::size_t>(row)].answering;
+}
+
+int OverviewModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int OverviewModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant OverviewModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    const OverviewRow& row = rows_[static_cast<std::size_t>(index.row())];
+    const auto column = static_cast<std::size_t>(index.column());
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole:
+            if (column >= row.cells.size()) return {};
+            return translatedText(context_, row.cells[column].text, row.cells[column].values);
+        case kSortRole:
+            return column < row.sortKeys.size() ? QString::fromStdString(row.sortKeys[column])
+                                                : QString();
+        case Qt::ForegroundRole:
+            // A node that missed the latest poll keeps its row, greyed.
+            if (!row.answering) return QGuiApplication::palette().color(QPalette::PlaceholderText);
+            return {};
+        case Qt::FontRole:
+            if (!row.answering) {
+                QFont italic;
+                italic.setItalic(true);
+                return italic;
+            }
+            return {};
+        default:
+            return {};
+    }
+}
+
+QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
+    return translatedText(context_, columns_[static_cast<std::size_t>(section)]);
+}
+
+}  // namespace tally::ui
