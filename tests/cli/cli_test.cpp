@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUdpSocket>
+#include <chrono>
 
 #include "tests/cli/cli_world.h"
 #include "tests/support/hex.h"
@@ -136,6 +137,8 @@ TEST(CliShow, ReplyPortHeldByAnotherProgramEndsWithExitFour) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    // tally-cli ends without listening, possibly before the emulator has taken the poll.
+    EXPECT_TRUE(nodes.emulator->waitForFrames(1, std::chrono::seconds(5)));
     EXPECT_EQ(nodes.opcodes(), (std::vector<std::string>{kPoll}));
 }
 

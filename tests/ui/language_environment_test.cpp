@@ -34,6 +34,10 @@ const EnvironmentCase kCases[] = {
     {"lc_all_over_lang", {{"LANG", "ru_RU.UTF-8"}, {"LC_ALL", "de_DE.UTF-8"}}, Shown::English},
 };
 
+void PrintTo(const EnvironmentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 // The probe's line as the windows would show it: the source text, or its English.
 std::string expectedLine(Shown shown) {
     if (shown == Shown::Source) return testing::kProbeSource;
