@@ -1,7 +1,6 @@
 // tally-config: configures wireless tally transmitters over UDP port 5454.
 
 #include <QApplication>
-#include <QLocale>
 #include <QTranslator>
 
 #include "app/system_network.h"
@@ -18,8 +17,7 @@ int main(int argc, char** argv) {
     tally::ui::applyTheme(application);
     // Before the first window: the system's interface languages choose the windows' language.
     QTranslator english;
-    tally::ui::installLanguage(application, english,
-                               tally::ui::languageFor(QLocale::system().uiLanguages()));
+    tally::ui::installSystemLanguage(application, english);
 
     tally::ui::QtWindowPort windows;
     tally::SystemNetwork network;

@@ -11,7 +11,10 @@
 
 namespace tally::cli {
 
-// The machine's entry whose address is exactly `text`, or nothing.
+// The machine's entry whose address is exactly `text`, or nothing. On a loopback interface every
+// address of its network inside 127.0.0.0/8 is the machine's own (the system answers all of
+// them), so such an address is taken too, with that interface's broadcast address and netmask:
+// emulated nodes and tests can then use a loopback address of their own instead of 127.0.0.1.
 std::optional<SystemAddress> ownEntry(const std::vector<SystemAddress>& addresses,
                                       std::string_view text);
 

@@ -12,9 +12,29 @@ tally_install() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "Installing: ${missing[*]}"
   local sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      tally_install_by_hand "${missing[@]}"
+      return 1
+    fi
+    sudo="sudo"
+  fi
+  if ! $sudo apt-get update -qq ||
+     ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+       "${missing[@]}"; then
+    tally_install_by_hand "${missing[@]}"
+    return 1
+  fi
+}
+
+# What to do when the packages cannot be installed from here (no root, no working sudo).
+tally_install_by_hand() {
+  {
+    echo "Could not install the missing packages: that needs root (or a working sudo)."
+    echo "Install them as root, for example with"
+    echo "  su -c 'apt-get update && apt-get install -y --no-install-recommends $*'"
+    echo "then run ./$(basename "$0") again as yourself: with nothing missing it needs no root."
+  } >&2
 }
 
 tally_build() {

@@ -33,10 +33,12 @@ start_node() {
 }
 
 # The nodes are told apart by their MAC pairs: each emulator process numbers its own nodes' pairs,
-# so separate processes get separate first MAC bytes. They share the loopback broadcast listener.
-start_node --first 127.0.0.2 --mac-first 26 --firmware 43.5 --mixer 0 --multi 1 --receivers 20 --channel 1
-start_node --first 127.0.0.3 --mac-first 27 --firmware 43.4 --mixer 1 --multi 1 --receivers 9 --channel 3
-start_node --first 127.0.0.4 --mac-first 28 --firmware 44.0 --mixer 2 --multi 0 --receivers 20 --channel 5 --dhcp 1
+# so separate processes get separate first MAC bytes. They share the loopback broadcast listener
+# and take only the frames of the demo's tool at 127.0.0.1 (--answer-only-to), so the tests, which
+# never use 127.0.0.1 to 127.0.0.4, pass while the demo runs.
+start_node --answer-only-to 127.0.0.1 --first 127.0.0.2 --mac-first 26 --firmware 43.5 --mixer 0 --multi 1 --receivers 20 --channel 1
+start_node --answer-only-to 127.0.0.1 --first 127.0.0.3 --mac-first 27 --firmware 43.4 --mixer 1 --multi 1 --receivers 9 --channel 3
+start_node --answer-only-to 127.0.0.1 --first 127.0.0.4 --mac-first 28 --firmware 44.0 --mixer 2 --multi 0 --receivers 20 --channel 5 --dhcp 1
 NODES="  127.0.0.2  firmware 43.5  BlackMagic          20 receivers
   127.0.0.3  firmware 43.4  vMix, multi-mode     9 receivers
   127.0.0.4  firmware 44.0  NetRepiter, DHCP    20 receivers"

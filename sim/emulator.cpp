@@ -238,6 +238,9 @@ void Emulator::run() {
 
 // nodeIndex -1: the frame came to the broadcast listener, so every node takes it.
 void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_point now) {
+    if (options_.answerOnlyTo && addressText(replyAddress(frame.bytes)) != *options_.answerOnlyTo) {
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         ++receivedCount_;

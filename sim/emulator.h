@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,10 @@ struct EmulatorOptions {
     // The shared 127.255.255.255:5454 listener for broadcast polls. Tests that aim their poll at
     // a node's own address turn it off, so that they never hear another test's broadcast.
     bool listenBroadcast = true;
+    // When set, the nodes take only frames whose own address (where the reply goes) is this one
+    // and ignore every other frame as if it never came. The demo's nodes serve the demo's tool at
+    // 127.0.0.1 this way and stay out of the broadcast polls of tests that run beside the demo.
+    std::optional<std::string> answerOnlyTo;
     // Firmware, mixer mode, multi mode, receiver count, DHCP, switcher... Each node starts from
     // it with its own address as configured address and its own MAC pair.
     NodeState base;

@@ -34,6 +34,8 @@ Nodes:
   --count N            number of nodes, 1..4096 (default 1)
   --mac-first N        first MAC byte, 0..255 (default 26 = 0x1a): node i reports the pair
                        N+(i+1)/256, (i+1)%256. Give separate processes separate values
+  --answer-only-to ADDR  take only frames whose own address (where replies go) is ADDR and
+                       ignore the rest, e.g. the polls of tests running beside a demo
   --no-broadcast       do not share the 127.255.255.255:5454 listener that hears broadcast
                        polls; the nodes then answer only frames sent to their own address
 
@@ -181,6 +183,10 @@ int main(int argc, char** argv) {
             const auto n = integer(0, 255);
             if (!n) return bad();
             options.macFirst = static_cast<std::uint8_t>(*n);
+        } else if (arg == "--answer-only-to") {
+            const auto text = value();
+            if (!text || !tally::isCanonicalAddress(std::string(*text))) return bad();
+            options.answerOnlyTo = std::string(*text);
         } else if (arg == "--no-broadcast") {
             options.listenBroadcast = false;
         } else if (arg == "--firmware") {

@@ -94,11 +94,11 @@
     </message>
     <message>
         <source> Эта функция только для микшера BlackMagic </source>
-        <translation> This function is for a BlackMagic switcher only </translation>
+        <translation> This function is for a BlackMagic switcher only. </translation>
     </message>
     <message>
         <source> в vMix перетащите иконку входа на нужный порядковый номер </source>
-        <translation> in vMix, drag the input&apos;s icon to the position number you want </translation>
+        <translation> In vMix, drag the input&apos;s icon to the position number you want. </translation>
     </message>
     <message>
         <source>Ok</source>
@@ -148,7 +148,7 @@
     </message>
     <message>
         <source> Изменить микшер </source>
-        <translation> Change mixer </translation>
+        <translation> Change mode </translation>
     </message>
     <message>
         <source>IP адрес</source>
@@ -215,7 +215,7 @@
     </message>
     <message>
         <source>Выбор микшера</source>
-        <translation>Mixer choice</translation>
+        <translation>Node mode</translation>
     </message>
     <message>
         <source>Выберите Режим работы:</source>
@@ -247,7 +247,7 @@
     </message>
     <message>
         <source> Сетевые настройки изменились </source>
-        <translation> The network settings have changed: </translation>
+        <translation> The mode has changed: </translation>
     </message>
     <message>
         <source>   перезапустите программу </source>
@@ -324,7 +324,7 @@
     <name>No node notice</name>
     <message>
         <source>Tally not found</source>
-        <translation>Tally not found</translation>
+        <translation>No node found</translation>
     </message>
     <message>
         <source> устройства не найдены </source>
@@ -384,7 +384,7 @@
     </message>
     <message>
         <source> показано то, что устройства успели ответить </source>
-        <translation> shown is what the nodes answered before that </translation>
+        <translation> the window shows what the nodes answered until then </translation>
     </message>
     <message>
         <source>Ok</source>
@@ -411,7 +411,7 @@
     <message>
         <source> Порт 5454 на адресе %1 занят другой программой </source>
         <extracomment>%1 is the tool&apos;s own IP address</extracomment>
-        <translation> Port 5454 at address %1 is taken by another program </translation>
+        <translation> Port 5454 at address %1 is in use by another program </translation>
     </message>
     <message>
         <source>Tally port busy</source>
@@ -435,15 +435,15 @@
     <message>
         <source>Nmber Cam Error</source>
         <extracomment>Title of the notice for a receiver number above 9 on a node that serves 9 receivers</extracomment>
-        <translation>Wrong camera number</translation>
+        <translation>Wrong receiver number</translation>
     </message>
     <message>
         <source> Передатчик работает в режиме 9 Cams. </source>
-        <translation> The transmitter works in 9-camera mode. </translation>
+        <translation> The node serves 9 receivers. </translation>
     </message>
     <message>
         <source>            неверный номер камеры</source>
-        <translation>            Wrong camera number</translation>
+        <translation>            Wrong receiver number</translation>
     </message>
     <message>
         <source>   Ok   </source>

@@ -1,6 +1,7 @@
 #include "ui/language.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QTranslator>
 
 namespace tally::ui {
@@ -30,6 +31,12 @@ bool installLanguage(QCoreApplication& application, QTranslator& translator, Lan
     if (language == Language::Source) return true;
     if (!translator.load(QStringLiteral(":/translations/tally-config_en.qm"))) return false;
     return application.installTranslator(&translator);
+}
+
+Language installSystemLanguage(QCoreApplication& application, QTranslator& translator) {
+    const Language language = languageFor(QLocale::system().uiLanguages());
+    installLanguage(application, translator, language);
+    return language;
 }
 
 }  // namespace tally::ui

@@ -20,4 +20,8 @@ Language languageFor(const QStringList& uiLanguages);
 // was asked for and could not be loaded (the windows then show the source texts).
 bool installLanguage(QCoreApplication& application, QTranslator& translator, Language language);
 
+// The program's choice at start-up: languageFor the system's interface languages as Qt reads them
+// from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), installed into `application`.
+Language installSystemLanguage(QCoreApplication& application, QTranslator& translator);
+
 }  // namespace tally::ui

@@ -1,6 +1,6 @@
 // tally-cli scan: one poll to the loopback broadcast address, every node that answers. The nodes
 // share the 127.255.255.255:5454 listener, so this test holds the loopback_broadcast lock (and
-// own_port_127_0_0_1, like every test that runs tally-cli --from 127.0.0.1).
+// tally_cli_own_port, like every test that runs tally-cli --from kOwn).
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ sim::EmulatorOptions broadcastNodes() {
     options.listenBroadcast = true;
     options.base = plainNode();
     options.macFirst = 0x4c;
+    options.answerOnlyTo = kOwn;  // a demo's broadcast polls are not this test's
     return options;
 }
 

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUdpSocket>
+#include <chrono>
 
 #include "tests/cli/cli_world.h"
 #include "tests/support/hex.h"
@@ -18,17 +19,17 @@ namespace {
 
 using testing::args;
 using testing::cliNode;
-using testing::commandLine;
 using testing::CliNodes;
 using testing::CliRun;
+using testing::commandLine;
 using testing::hex;
 using testing::kOwn;
 using testing::plainNode;
 using testing::runCli;
 
-// The frame header from 127.0.0.1: identifier, version 1, the opcode, own address, 54, 54.
+// The frame header from kOwn: identifier, version 1, the opcode, own address, 54, 54.
 std::string header(const std::string& opcode) {
-    return "51 75 6f 72 62 79 6e 01 " + opcode + " 7f 00 00 01 36 36 ";
+    return "51 75 6f 72 62 79 6e 01 " + opcode + " " + testing::kOwnBytes + " 36 36 ";
 }
 const std::string kPoll = "00 20";
 const std::string kZeros27 =
@@ -58,7 +59,7 @@ TEST(CliShow, PrintsTheNodeAsAnAlignedTableRow) {
         "SWITCHER       CONFIGURED  TEST  INPUTS\n"
         "127.4.1.10  0x1a:0x1  43.5      BlackMagic  yes    1        20         off   "
         "192.168.1.240  127.4.1.10  off   1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20\n");
-    // One poll by unicast, from 127.0.0.1, with the default payload.
+    // One poll by unicast, from kOwn, with the default payload.
     const std::vector<sim::ReceivedFrame> frames = nodes.emulator->received();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].bytes, hex(header(kPoll) + kZeros27));
@@ -116,7 +117,8 @@ TEST(CliShow, SilentNodeEndsWithExitOne) {
 
     EXPECT_EQ(run.exitCode, kNoReply);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "tally-cli: no reply from 127.4.3.10 (polled from 127.0.0.1)\n");
+    EXPECT_EQ(run.err,
+              "tally-cli: no reply from 127.4.3.10 (polled from " + std::string(kOwn) + ")\n");
     EXPECT_EQ(nodes.opcodes(), (std::vector<std::string>{kPoll}));  // the command never left
 }
 
@@ -131,9 +133,12 @@ TEST(CliShow, ReplyPortHeldByAnotherProgramEndsWithExitFour) {
 
     EXPECT_EQ(run.exitCode, kPortHeld);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("port 5454 on 127.0.0.1 is held by another program"), std::string::npos)
+    EXPECT_NE(run.err.find("port 5454 on " + std::string(kOwn) + " is held by another program"),
+              std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    // tally-cli ends without listening, possibly before the emulator has taken the poll.
+    EXPECT_TRUE(nodes.emulator->waitForFrames(1, std::chrono::seconds(5)));
     EXPECT_EQ(nodes.opcodes(), (std::vector<std::string>{kPoll}));
 }
 
@@ -152,12 +157,17 @@ TEST(CliMixer, TheModeTheNodeWorksInSendsNothingAndEndsWithExitZero) {
 }
 
 TEST(CliUsage, FromMustBeAnAddressOfThisMachine) {
-    const CliRun run = runCli(args({"show", "127.4.6.10", "--from", "127.4.6.1"}));
-    EXPECT_EQ(run.exitCode, kBadUsage);
-    EXPECT_NE(run.err.find("--from 127.4.6.1 is not an address of this machine; its IPv4 "
-                           "addresses are 127.0.0.1"),
-              std::string::npos)
-        << run.err;
+    // Refused before anything is sent: another network's address, and the loopback network's own
+    // number and broadcast address, which no program answers from.
+    for (const std::string from : {"192.0.2.1", "127.0.0.0", "127.255.255.255", "127.4.6.01"}) {
+        const CliRun run = runCli(args({"show", "127.4.6.10", "--from", from}));
+        EXPECT_EQ(run.exitCode, kBadUsage) << from;
+        EXPECT_NE(run.err.find("--from " + from +
+                               " is not an address of this machine; its IPv4 addresses are "
+                               "127.0.0.1"),
+                  std::string::npos)
+            << run.err;
+    }
 
     const CliRun missing = runCli(args({"show", "127.4.6.10"}));
     EXPECT_EQ(missing.exitCode, kBadUsage);

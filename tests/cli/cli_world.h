@@ -1,12 +1,13 @@
 #pragma once
 // The real tally-cli program run as a child process against emulated nodes on loopback.
 //
-// tally-cli accepts as --from only the machine's own addresses as the platform lists them, and on
-// loopback that is 127.0.0.1 alone: every test runs it with --from 127.0.0.1, so the cases that
-// reach nodes hold the CTest lock own_port_127_0_0_1 (one reply port for all of them). The nodes
-// are polled by unicast: case K's nodes sit at 127.4.K.10 and up, unicast only, so no broadcast of
-// another test reaches them. The scan test's nodes share the loopback broadcast listener and it
-// takes the loopback_broadcast lock as well.
+// tally-cli takes as --from any address of the loopback network (the system answers all of
+// 127.0.0.0/8), so every test runs it with --from kOwn = 127.4.0.1 and never touches 127.0.0.1,
+// which a running demo's tool binds. The cases that reach nodes share that reply port and hold the
+// CTest lock tally_cli_own_port. The nodes are polled by unicast: case K's nodes sit at 127.4.K.10
+// and up (K from 1), unicast only, so no broadcast of another test reaches them. The scan test's
+// nodes share the loopback broadcast listener and it takes the loopback_broadcast lock as well;
+// a demo's nodes answer only 127.0.0.1 and stay out of it.
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,9 @@
 
 namespace tally::testing {
 
-inline constexpr const char* kOwn = "127.0.0.1";
+inline constexpr const char* kOwn = "127.4.0.1";
+// kOwn as a frame carries it in the own-address field.
+inline constexpr const char* kOwnBytes = "7f 04 00 01";
 
 inline std::string cliNode(int k, int node = 0) {
     return "127.4." + std::to_string(k) + "." + std::to_string(10 + node);

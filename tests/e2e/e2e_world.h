@@ -38,6 +38,8 @@ struct E2eWorld {
         options.count = count;
         options.macFirst = macFirst;
         options.base = base;
+        // Broadcast polls of anyone else on loopback (a demo's tool at 127.0.0.1) are not taken.
+        options.answerOnlyTo = ownAddress;
         nodes.push_back(std::make_unique<sim::Emulator>(options));
         std::string error;
         EXPECT_TRUE(nodes.back()->start(&error)) << error;

@@ -23,6 +23,7 @@ TEST(ExchangeBroadcast, ThreeNodesAreMergedInOrderOfArrival) {
     options.firstAddress = nodeAddress(kCase);
     options.count = 3;
     options.listenBroadcast = true;
+    options.answerOnlyTo = toolAddress(kCase);  // a demo's broadcast polls are not this test's
     // The program prints what this hears: each node that took a frame, by its own address.
     std::mutex heardLock;
     std::vector<std::string> heardBy;

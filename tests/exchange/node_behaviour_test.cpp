@@ -179,5 +179,31 @@ TEST(EmulatorFrames, CountedButNotKeptWhenAskedNotTo) {
     EXPECT_TRUE(emulator.received().empty());
 }
 
+// A demo's nodes answer only the demo's tool: frames whose own address is another one are not
+// taken at all, so tests that poll beside a running demo never hear its nodes.
+TEST(EmulatorAnswerOnlyTo, IgnoresFramesForAnotherOwnAddress) {
+    constexpr int k = 52;
+    EmulatorOptions options = tally::testing::nodesFor(k);
+    options.answerOnlyTo = "127.1.52.1";
+    Emulator emulator(options);
+    std::string error;
+    ASSERT_TRUE(emulator.start(&error)) << error;
+    auto tool = LoopbackSocket::bind({127, 1, 52, 1}, kPort, false, &error);
+    auto sender = LoopbackSocket::bind({127, 1, 52, 2}, 0, false, &error);
+    ASSERT_TRUE(tool && sender) << error;
+
+    const AddressBytes node{127, 1, 52, 10};
+    ASSERT_TRUE(sender->sendTo(*requestFrame("127.1.52.3", opcode::Test, {}), node, kPort));
+    ASSERT_TRUE(sender->sendTo(*requestFrame("127.1.52.1", opcode::Poll, {}), node, kPort));
+
+    pollfd watched{tool->descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&watched, 1, 5000), 1);
+    ASSERT_TRUE(tool->receive().has_value());
+    // Frames are handled in order: the test command for 127.1.52.3 came first and left no trace.
+    EXPECT_EQ(emulator.received().size(), 1u);
+    EXPECT_EQ(emulator.sentCount(), 1u);
+    EXPECT_EQ(emulator.state(0).testmode, 0);
+}
+
 }  // namespace
 }  // namespace tally::sim

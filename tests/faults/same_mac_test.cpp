@@ -28,6 +28,7 @@ TEST(SameMacPair, TwoNodesShareOneRecordHoldingTheLaterReply) {
 
     sim::EmulatorOptions first = faultNodeOptions(k);
     first.listenBroadcast = true;
+    first.answerOnlyTo = faultTool(k);  // a demo's broadcast polls are not this test's
     sim::Emulator early(first);
 
     sim::NodeState laterState = healthyNode();
@@ -35,6 +36,7 @@ TEST(SameMacPair, TwoNodesShareOneRecordHoldingTheLaterReply) {
     sim::EmulatorOptions second = faultNodeOptions(k, laterState);
     second.firstAddress = faultNode(k, 1);
     second.listenBroadcast = true;
+    second.answerOnlyTo = faultTool(k);
     second.replyDelay = 100ms;  // always the later of the two replies
     sim::Emulator late(second);
 

@@ -260,7 +260,7 @@ TEST(EnglishNotices, ValuesAreFilledIntoTheTranslatedLine) {
     });
     world.windows.showNotice(portBusyNotice("127.0.0.7"));
     EXPECT_TRUE(lines.contains(
-        QStringLiteral(" Port 5454 at address 127.0.0.7 is taken by another program ")))
+        QStringLiteral(" Port 5454 at address 127.0.0.7 is in use by another program ")))
         << lines.join(QLatin1Char('\n')).toStdString();
 }
 
