@@ -206,6 +206,10 @@
         <source> Изменить IP </source>
         <translation> Change IP </translation>
     </message>
+    <message>
+        <source> Все устройства </source>
+        <translation> All nodes </translation>
+    </message>
 </context>
 <context>
     <name>Mixer mode</name>
@@ -404,6 +408,170 @@
     <message>
         <source>   Ok   </source>
         <translation>   OK   </translation>
+    </message>
+</context>
+<context>
+    <name>Overview</name>
+    <message>
+        <source>Проблема: у %1 не задан адрес микшера (%2)</source>
+        <translation>Problem: %1 has no switcher address (%2)</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 широковещательный</source>
+        <translation>Problem: %1 has the broadcast address %2 as its switcher</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 совпадает с его собственным</source>
+        <translation>Problem: %1 has its own address %2 as its switcher</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 занят устройством %3</source>
+        <translation>Problem: %1 has switcher address %2, which is the address of node %3</translation>
+    </message>
+    <message>
+        <source>Проблема: с адреса %1 отвечают разные устройства: %2</source>
+        <translation>Problem: different nodes answer from %1: %2</translation>
+    </message>
+    <message>
+        <source>Проблема: %1 вне сети интерфейса %2/%3, команды могут не дойти</source>
+        <translation>Problem: %1 is outside the network of %2/%3; commands may not reach it</translation>
+    </message>
+    <message>
+        <source>Проблема: %1 в тестовом режиме</source>
+        <translation>Problem: %1 is in test mode</translation>
+    </message>
+    <message>
+        <source>Проблема: одна пара MAC отвечает с разных адресов: %1</source>
+        <translation>Problem: one MAC pair answers from several addresses: %1</translation>
+    </message>
+    <message>
+        <source>Заметка: адрес микшера %2 у %1 вне сети интерфейса %3/%4</source>
+        <translation>Note: the switcher address %2 of %1 is outside the network of %3/%4</translation>
+    </message>
+    <message>
+        <source>Заметка: у %1 прошивка %2, ниже 43.5: тест и яркость недоступны</source>
+        <translation>Note: %1 runs firmware %2, older than 43.5: no test mode or brightness</translation>
+    </message>
+    <message>
+        <source>Заметка: у %1 прошивка %2, ниже 43.4: режимы ретранслятора недоступны</source>
+        <translation>Note: %1 runs firmware %2, older than 43.4: no repeater modes</translation>
+    </message>
+    <message>
+        <source>Заметка: у устройств разные прошивки (%1): %2</source>
+        <translation>Note: the nodes run different firmware (%1): %2</translation>
+    </message>
+    <message>
+        <source>Заметка: на радиоканале %1 работают %2</source>
+        <translation>Note: radio channel %1 is shared by %2</translation>
+    </message>
+    <message>
+        <source>Заметка: у %1 приёмники %2 на одном входе микшера %3</source>
+        <translation>Note: on %1, receivers %2 share switcher input %3</translation>
+    </message>
+    <message>
+        <source>Заметка: %1 получает адрес по DHCP, после перезапуска он может смениться</source>
+        <translation>Note: %1 takes its address from DHCP; it may change after a restart</translation>
+    </message>
+    <message>
+        <source>Заметка: %1 не ответил на последний опрос</source>
+        <translation>Note: %1 did not answer the latest poll</translation>
+    </message>
+    <message>
+        <source>Все устройства</source>
+        <translation>All nodes</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>MAC</source>
+        <translation>MAC</translation>
+    </message>
+    <message>
+        <source>Прошивка</source>
+        <translation>Firmware</translation>
+    </message>
+    <message>
+        <source>Режим</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Канал</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>Приёмники</source>
+        <translation>Receivers</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>Адрес микшера</source>
+        <translation>Switcher</translation>
+    </message>
+    <message>
+        <source>Адрес в настройках</source>
+        <translation>Configured address</translation>
+    </message>
+    <message>
+        <source>Тест</source>
+        <translation>Test mode</translation>
+    </message>
+    <message>
+        <source>Последний ответ</source>
+        <translation>Last answer</translation>
+    </message>
+    <message>
+        <source>Обновить</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>Опрашивать каждые</source>
+        <extracomment>A tick box followed by a number of seconds: poll every N seconds</extracomment>
+        <translation>Poll every</translation>
+    </message>
+    <message>
+        <source>с</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <source>Проверка перед эфиром:</source>
+        <translation>Pre-show check:</translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию...</source>
+        <translation>Save configuration...</translation>
+    </message>
+    <message>
+        <source>Применить конфигурацию...</source>
+        <translation>Apply configuration...</translation>
+    </message>
+    <message>
+        <source>да</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>нет</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>вкл</source>
+        <translation>on</translation>
+    </message>
+    <message>
+        <source>выкл</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>нет ответа с %1</source>
+        <translation>no answer since %1</translation>
+    </message>
+    <message>
+        <source>Опрос в %1: ответили %2 из %3</source>
+        <translation>Poll at %1: %2 of %3 answered</translation>
     </message>
 </context>
 <context>
