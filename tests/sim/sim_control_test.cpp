@@ -3,7 +3,11 @@
 // 127.6.K.0/24: the tool at 127.6.K.1, nodes from 127.6.K.10, unicast only.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <functional>
 
 #include "protocol/exchange.h"
@@ -243,6 +247,81 @@ TEST(ControlLine, ChangedStateGoesOutInTheNextReply) {
     writefile(tool(k), node(k, 1), opcode::Poll, {}, Node, MsgCount);
     ASSERT_EQ(MsgCount, 1);
     EXPECT_EQ(Node.front().Channel, 6);
+}
+
+// tally-node-sim as a script drives it: control lines on its standard input, each confirmed on
+// standard error, and the nodes heard over real datagrams.
+class SimProcess {
+  public:
+    explicit SimProcess(const QStringList& arguments) {
+        if (QCoreApplication::instance() == nullptr) {
+            static int argc = 1;
+            static char name[] = "sim_control_tests";
+            static char* argv[] = {name, nullptr};
+            static QCoreApplication application(argc, argv);
+        }
+        process_.start(QStringLiteral(TALLY_NODE_SIM_BINARY), arguments);
+        started_ = process_.waitForStarted(5000) &&
+                   confirmation().find("Ctrl+C ends") != std::string::npos;
+    }
+    ~SimProcess() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+        }
+    }
+    bool started() const { return started_; }
+
+    // Writes one control line and returns the line the program answers on standard error.
+    std::string send(const std::string& line) {
+        process_.write(QByteArray::fromStdString(line + "\n"));
+        return confirmation();
+    }
+
+    // Closes standard input (the nodes play on), then SIGINT; the exit code, or -1.
+    int interrupt() {
+        process_.closeWriteChannel();
+        ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
+        if (!process_.waitForFinished(5000)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+  private:
+    // The next line on standard error, without its end; empty when none came within 10 s.
+    std::string confirmation() {
+        process_.setReadChannel(QProcess::StandardError);
+        QElapsedTimer waited;
+        waited.start();
+        while (!process_.canReadLine()) {
+            const qint64 left = 10000 - waited.elapsed();
+            if (left <= 0 || !process_.waitForReadyRead(static_cast<int>(left))) return {};
+        }
+        return process_.readLine().trimmed().toStdString();
+    }
+
+    QProcess process_;
+    bool started_ = false;
+};
+
+TEST(TallyNodeSim, ControlLinesOnStandardInputChangeTheRunningNodes) {
+    const int k = 4;
+    SimProcess sim({"--first", QString::fromStdString(node(k)), "--count", "2", "--no-broadcast"});
+    ASSERT_TRUE(sim.started());
+    ASSERT_TRUE(answers(k, 0));
+
+    EXPECT_EQ(sim.send("silence " + node(k, 0)), "tally-node-sim: " + node(k, 0) + " silenced");
+    EXPECT_FALSE(answers(k, 0));
+    EXPECT_EQ(sim.send("set all channel 5"), "tally-node-sim: all channel 5");
+    EXPECT_EQ(sim.send("set all colour red"), "tally-node-sim: refused: unknown field \"colour\"");
+    EXPECT_EQ(sim.send("# a comment, then an empty line, are skipped\n\nanswer " + node(k, 0)),
+              "tally-node-sim: " + node(k, 0) + " answers");
+
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+    writefile(tool(k), node(k, 0), opcode::Poll, {}, Node, MsgCount);
+    ASSERT_EQ(MsgCount, 1);
+    EXPECT_EQ(Node.front().Channel, 5);
+    EXPECT_EQ(sim.interrupt(), 0);
 }
 
 }  // namespace
