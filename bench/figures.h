@@ -48,6 +48,9 @@ std::vector<Figure> decodeAndMerge(int replies, int largerReplies);
 // after the first and after the last. Takes 0.3 s per exchange, so it runs only when asked for.
 Figure soak(int exchanges);
 
+// The pre-show check over `nodes` nodes that give every kind of finding: median time of one run.
+Figure preShowCheckTime(int nodes);
+
 // The real tool in a child process: median time from process start to the main window filled
 // with one node, as a ratio to the 0.6 s of the two start-up collections.
 Figure startupTime(int runs);

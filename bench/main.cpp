@@ -2,6 +2,7 @@
 // goals. Loopback only.
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
+//   tally-bench --check    the pre-show check's figure alone (no network)
 
 #include <algorithm>
 #include <cstdio>
@@ -60,10 +61,13 @@ int main(int argc, char** argv) {
         figures.push_back(broadcastRound(254, 10, stockUnprivilegedBuffer()));
         figures.push_back(broadcastRound(1022, 10, stockUnprivilegedBuffer()));
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
+        figures.push_back(preShowCheckTime(1022));
         figures.push_back(startupTime(5));
         figures.push_back(peakMemory(254));
+    } else if (mode == "--check") {
+        figures.push_back(preShowCheckTime(1022));
     } else {
-        std::fprintf(stderr, "usage: tally-bench [--soak [N]]\n");
+        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --check]\n");
         return 2;
     }
     print(figures);

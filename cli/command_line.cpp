@@ -9,12 +9,14 @@
 #include "cli/exit_codes.h"
 #include "cli/own_address.h"
 #include "protocol/frame.h"
+#include "rules/typed_number.h"
 
 namespace tally::cli {
 
 namespace {
 
 const QString kProgram = QStringLiteral("tally-cli");
+constexpr int kLongestInterval = 86400;  // a day
 
 std::string programHelp() {
     std::string text =
@@ -43,7 +45,7 @@ std::string programHelp() {
         "\n"
         "Exit codes: 0 the node answered; 1 no reply; 2 bad usage or a value out of range;\n"
         "3 refused by a gate (firmware, mode, receivers); 4 the reply port 5454 on --from is held\n"
-        "by another program.\n"
+        "by another program; 5 check found a problem.\n"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;
@@ -72,6 +74,12 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
         parser.addOption({QStringLiteral("switcher"),
                           QStringLiteral("The switcher's address (default: as the node reports)."),
                           QStringLiteral("A")});
+    }
+    if (command.intervalOption) {
+        parser.addOption({QStringLiteral("interval"),
+                          QStringLiteral("Seconds from one poll to the next, at least 1 "
+                                         "(default 5)."),
+                          QStringLiteral("S")});
     }
     for (const Argument& argument : command.arguments) {
         const QString name =
@@ -150,6 +158,16 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
         }
     }
 
+    if (command.intervalOption && parser.isSet(QStringLiteral("interval"))) {
+        const std::string text = parser.value(QStringLiteral("interval")).toStdString();
+        const std::optional<int> seconds = wholeNumber(text, 1, kLongestInterval);
+        if (!seconds) {
+            return usageError(command.name, "--interval takes whole seconds, 1.." +
+                                                std::to_string(kLongestInterval) + ", not \"" +
+                                                text + "\"");
+        }
+        call.interval = *seconds;
+    }
     if (command.needsFrom) {
         const std::vector<SystemAddress> addresses = systemAddresses();
         if (!parser.isSet(QStringLiteral("from"))) {

@@ -10,8 +10,8 @@ namespace {
 
 constexpr Argument kNode{"NODE", "The node's address (dotted decimal), polled directly."};
 
-const std::array<CommandEntry, 11>& table() {
-    static const std::array<CommandEntry, 11> kCommands{{
+const std::array<CommandEntry, 13>& table() {
+    static const std::array<CommandEntry, 13> kCommands{{
         {.name = "interfaces",
          .summary = "list this machine's IPv4 addresses (the values --from takes)",
          .description =
@@ -91,6 +91,29 @@ const std::array<CommandEntry, 11>& table() {
              "Needs firmware 43.5 or later.",
          .arguments = {kNode, {"all|1..20", "The receiver, or all."}, {"auto|1..10", "The level."}},
          .run = runBrightness},
+        {.name = "check",
+         .summary = "poll every node and say what is wrong before a show",
+         .description =
+             "Polls every node on the network of --from once and prints what the pre-show check\n"
+             "finds, one line each: \"problem:\" (two nodes on one address, an address outside "
+             "the\n"
+             "network, a switcher address that cannot be right, test mode on, one MAC pair from "
+             "two\n"
+             "addresses) or \"note:\" (a switcher outside the network, old or mixed firmware, a\n"
+             "shared radio channel, two receivers on one input, DHCP), then a summary line.\n"
+             "Exit 0 when there is no problem (notes only), 5 when there is at least one.",
+         .arguments = {},
+         .run = runCheck},
+        {.name = "watch",
+         .summary = "poll every node every S seconds and print each change, until Ctrl+C",
+         .description =
+             "Polls every node on the network of --from every S seconds until Ctrl+C and prints\n"
+             "one line per change, with the time: a node appeared, stopped answering, answered\n"
+             "again, or a field changed (old -> new). With --json, one JSON object per line.\n"
+             "Ctrl+C ends it with exit 0.",
+         .arguments = {},
+         .intervalOption = true,
+         .run = runWatch},
     }};
     return kCommands;
 }

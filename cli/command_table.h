@@ -24,6 +24,7 @@ struct Invocation {
     std::optional<std::string> ip;
     std::optional<std::string> dhcp;
     std::optional<std::string> switcher;
+    int interval = 5;  // watch: seconds from one poll to the next, at least 1
 };
 
 struct Argument {
@@ -39,6 +40,7 @@ struct CommandEntry {
     bool moreArguments = false;  // the last argument may repeat (inputs R=I ...)
     bool needsFrom = true;
     bool networkOptions = false;  // --ip, --dhcp, --switcher
+    bool intervalOption = false;  // --interval S
     int (*run)(const Invocation&) = nullptr;
 };
 

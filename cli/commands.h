@@ -17,5 +17,7 @@ int runBrightness(const Invocation& call);
 int runMixer(const Invocation& call);
 int runNetwork(const Invocation& call);
 int runInputs(const Invocation& call);
+int runCheck(const Invocation& call);
+int runWatch(const Invocation& call);
 
 }  // namespace tally::cli

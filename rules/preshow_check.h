@@ -66,7 +66,9 @@ struct InterfaceScope {
 };
 
 // Every finding for these nodes, problems first, then notes; within each, in the order of the kinds
-// above. A clean table gives an empty list.
+// above. A clean table gives an empty list. A node that did not answer the latest poll gives only
+// StoppedAnswering (what it reported before may no longer hold); the placeholder record is no
+// node. An empty or unreadable netmask leaves out the two findings about the network.
 std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
                                   const InterfaceScope& scope,
                                   const std::vector<SameMacSenders>& sameMac);

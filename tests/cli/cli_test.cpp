@@ -178,8 +178,9 @@ TEST(CliUsage, HelpForTheProgramAndEachCommand) {
     const CliRun program = runCli(args({"--help"}));
     EXPECT_EQ(program.exitCode, 0);
     EXPECT_EQ(program.out.rfind("Usage: tally-cli COMMAND", 0), 0u) << program.out;
-    for (const char* command : {"interfaces", "scan", "show", "channel", "select", "renumber",
-                                "test", "network", "mixer", "inputs", "brightness"}) {
+    for (const char* command :
+         {"interfaces", "scan", "show", "channel", "select", "renumber", "test", "network", "mixer",
+          "inputs", "brightness", "check", "watch"}) {
         EXPECT_NE(program.out.find(std::string("\n  ") + command + " "), std::string::npos)
             << command;
         const CliRun help = runCli(args({"help", command}));

@@ -1,0 +1,27 @@
+#pragma once
+// One broadcast poll of every node on --from's network, for the commands that look at all of them
+// (check, watch).
+
+#include <optional>
+#include <vector>
+
+#include "cli/command_table.h"
+#include "protocol/exchange.h"
+#include "rules/preshow_check.h"
+
+namespace tally::cli {
+
+struct NetworkPoll {
+    std::vector<NodeRecord> records;      // the nodes that answered, sorted by address
+    std::vector<SameMacSenders> sameMac;  // MAC pairs heard from more than one address
+    // Set when the poll could not be made or heard (the message is printed): 2 when --from has no
+    // broadcast address, 4 when another program holds the reply port.
+    std::optional<int> exitCode;
+};
+
+NetworkPoll pollNetwork(const Invocation& call);
+
+// The interface the check judges addresses against: --from and its netmask.
+InterfaceScope scopeOf(const Invocation& call);
+
+}  // namespace tally::cli

@@ -1,0 +1,119 @@
+// The English line of every kind of finding, as `tally-cli check` prints it: the values in their
+// places and the nodes named by address and MAC pair. No network.
+
+#include "cli/finding_output.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+
+namespace tally::cli {
+namespace {
+
+const FindingNode kA{"10.0.0.11", {"0x1a", "0x11"}};
+const FindingNode kB{"10.0.0.12", {"0x1a", "0x12"}};
+
+struct LineCase {
+    const char* name;
+    Finding finding;
+    std::string line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FindingLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(FindingLine, NamesTheNodesAndPutsTheValuesInPlace) {
+    EXPECT_EQ(findingLine(GetParam().finding), GetParam().line);
+}
+
+constexpr Severity P = Severity::Problem;
+constexpr Severity N = Severity::Note;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FindingLine,
+    ::testing::Values(
+        LineCase{
+            "SameAddress",
+            {P, FindingKind::SameAddress, {kA, {"10.0.0.11", {"0x1a", "0x13"}}}, {"10.0.0.11"}},
+            "problem: 10.0.0.11 (0x1a:0x11), 10.0.0.11 (0x1a:0x13): nodes with different MAC "
+            "pairs answer from the same address 10.0.0.11"},
+        LineCase{"OutsideNetwork",
+                 {P, FindingKind::OutsideNetwork, {kA}, {"10.0.1.1", "255.255.255.0"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): the address lies outside the network of "
+                 "10.0.1.1 (netmask 255.255.255.0): commands may not reach it"},
+        LineCase{"SwitcherUnset",
+                 {P, FindingKind::BadSwitcher, {kA}, {"0.0.0.0", "unset"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): switcher address 0.0.0.0 is not set"},
+        LineCase{"SwitcherBroadcast",
+                 {P, FindingKind::BadSwitcher, {kA}, {"255.255.255.255", "broadcast"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): switcher address 255.255.255.255 is the "
+                 "broadcast address"},
+        LineCase{"SwitcherOwn",
+                 {P, FindingKind::BadSwitcher, {kA}, {"10.0.0.11", "own"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): switcher address 10.0.0.11 is the node's own "
+                 "address"},
+        LineCase{"SwitcherOtherNode",
+                 {P, FindingKind::BadSwitcher, {kA, kB}, {"10.0.0.12", "other-node"}},
+                 "problem: 10.0.0.11 (0x1a:0x11), 10.0.0.12 (0x1a:0x12): switcher address "
+                 "10.0.0.12 is the address of another node"},
+        LineCase{"TestMode",
+                 {P, FindingKind::TestMode, {kA}, {}},
+                 "problem: 10.0.0.11 (0x1a:0x11): test mode is on"},
+        LineCase{"SameMacTwoAddresses",
+                 {P, FindingKind::SameMacTwoAddresses, {kA, {"10.0.0.99", {"0x1a", "0x11"}}}, {}},
+                 "problem: 10.0.0.11 (0x1a:0x11), 10.0.0.99 (0x1a:0x11): one MAC pair answers "
+                 "from 2 addresses (two nodes built with the same MAC pair, or a host answering "
+                 "as a node)"},
+        LineCase{"SwitcherOutsideNetwork",
+                 {N,
+                  FindingKind::SwitcherOutsideNetwork,
+                  {kA},
+                  {"192.168.1.240", "10.0.0.1", "255.255.255.0"}},
+                 "note: 10.0.0.11 (0x1a:0x11): switcher address 192.168.1.240 lies outside the "
+                 "network of 10.0.0.1 (netmask 255.255.255.0)"},
+        LineCase{"FirmwareBelow435",
+                 {N, FindingKind::FirmwareBelow435, {kA}, {"43.4"}},
+                 "note: 10.0.0.11 (0x1a:0x11): firmware 43.4 is older than 43.5: test mode and "
+                 "brightness are unavailable"},
+        LineCase{"FirmwareBelow434",
+                 {N, FindingKind::FirmwareBelow434, {kA}, {"43.3"}},
+                 "note: 10.0.0.11 (0x1a:0x11): firmware 43.3 is older than 43.4: the repeater "
+                 "modes are unavailable"},
+        LineCase{"MixedFirmware",
+                 {N, FindingKind::MixedFirmware, {kA, kB}, {"43.3", "43.5", "44.0"}},
+                 "note: 10.0.0.11 (0x1a:0x11), 10.0.0.12 (0x1a:0x12): the nodes run different "
+                 "firmware: 43.3, 43.5 and 44.0"},
+        LineCase{"SharedChannel",
+                 {N, FindingKind::SharedChannel, {kA, kB}, {"3"}},
+                 "note: 10.0.0.11 (0x1a:0x11), 10.0.0.12 (0x1a:0x12): the nodes share radio "
+                 "channel 3"},
+        LineCase{"SameInputTwice",
+                 {N, FindingKind::SameInputTwice, {kA}, {"5", "2", "9"}},
+                 "note: 10.0.0.11 (0x1a:0x11): receivers 2 and 9 are on the same switcher input "
+                 "5"},
+        LineCase{"Dhcp",
+                 {N, FindingKind::Dhcp, {kA}, {}},
+                 "note: 10.0.0.11 (0x1a:0x11): takes its address from DHCP: it can change after "
+                 "a restart"},
+        LineCase{"StoppedAnswering",
+                 {N, FindingKind::StoppedAnswering, {kA}, {}},
+                 "note: 10.0.0.11 (0x1a:0x11): stopped answering"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindingsJson, CarriesTheValuesBesideTheText) {
+    const QJsonArray array =
+        findingsJson({{N, FindingKind::SameInputTwice, {kA}, {"5", "2", "9"}}});
+    ASSERT_EQ(array.size(), 1);
+    const QJsonObject object = array[0].toObject();
+    EXPECT_EQ(object["severity"].toString(), "note");
+    EXPECT_EQ(object["kind"].toString(), "same-input-twice");
+    EXPECT_EQ(object["text"].toString(), "receivers 2 and 9 are on the same switcher input 5");
+    EXPECT_EQ(object["values"].toArray(), (QJsonArray{"5", "2", "9"}));
+    EXPECT_EQ(object["nodes"].toArray()[0].toObject()["mac"].toString(), "0x1a:0x11");
+}
+
+}  // namespace
+}  // namespace tally::cli
