@@ -50,6 +50,12 @@ Faults:
   --chatter-interval MS  spacing of those datagrams after the reply (default 200)
   --chatter-count N    how many of them (default 1; 0: without end, until the emulator stops)
 
+Restart:
+  --restart-after MS   after a mixer mode or network settings command a node answers it, is
+                       silent for MS milliseconds, then answers again with its new state, at its
+                       new configured address where that changed and lies in 127.0.0.0/8 (DHCP
+                       off). Without this option nodes never restart
+
   --help               this text
 )";
 
@@ -179,6 +185,10 @@ int main(int argc, char** argv) {
             const auto n = integer(0, 1000);
             if (!n) return bad();
             options.chatterCount = *n;
+        } else if (arg == "--restart-after") {
+            const auto n = integer(0, 600000);
+            if (!n) return bad();
+            options.restartSilence = std::chrono::milliseconds(*n);
         } else {
             return usageError("unknown option " + std::string(arg));
         }
