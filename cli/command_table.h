@@ -24,6 +24,11 @@ struct Invocation {
     std::optional<std::string> ip;
     std::optional<std::string> dhcp;
     std::optional<std::string> switcher;
+    // The configuration commands' options.
+    bool all = false;                // save --all FOLDER
+    bool withAddress = false;        // apply --with-address
+    bool yes = false;                // apply --yes
+    std::optional<int> waitSeconds;  // apply --wait S
 };
 
 struct Argument {
@@ -39,6 +44,9 @@ struct CommandEntry {
     bool moreArguments = false;  // the last argument may repeat (inputs R=I ...)
     bool needsFrom = true;
     bool networkOptions = false;  // --ip, --dhcp, --switcher
+    // --all: these arguments instead of `arguments` (save --all FOLDER).
+    std::optional<std::vector<Argument>> allArguments;
+    bool applyOptions = false;  // --with-address, --yes, --wait
     int (*run)(const Invocation&) = nullptr;
 };
 

@@ -17,5 +17,8 @@ int runBrightness(const Invocation& call);
 int runMixer(const Invocation& call);
 int runNetwork(const Invocation& call);
 int runInputs(const Invocation& call);
+int runSave(const Invocation& call);
+int runDiff(const Invocation& call);
+int runApply(const Invocation& call);
 
 }  // namespace tally::cli

@@ -9,6 +9,7 @@ enum ExitCode : int {
     kBadUsage = 2,  // bad usage, or a typed value out of range: nothing was sent
     kRefused = 3,   // refused by a gate: nothing was sent
     kPortHeld = 4,  // another program holds the reply port on --from: no reply can be heard
+    kDiffers = 6,   // diff: the node differs from the file (apply: still differs afterwards)
 };
 
 }  // namespace tally::cli
