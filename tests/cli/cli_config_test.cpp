@@ -187,8 +187,9 @@ TEST_P(CliConfigAddress, CloneKeepsTheTargetsAddressUnlessAsked) {
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
     EXPECT_EQ(target.address(), cliNode(c.k, c.answersAt));
     // The apply followed the node to where it answers now.
-    EXPECT_NE(run.out.find("node " + cliNode(c.k, c.answersAt) + " matches"), std::string::npos)
-        << run.out;
+    const std::string end = c.withAddress ? "done: node " + cliNode(c.k, c.answersAt) + " matches"
+                                          : "Nothing to send: node " + cliNode(c.k, 1);
+    EXPECT_NE(run.out.find(end), std::string::npos) << run.out;
     EXPECT_EQ(target.commands(),
               c.withAddress ? std::vector<std::string>{"f8"} : std::vector<std::string>{});
 }
