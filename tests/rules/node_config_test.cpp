@@ -4,8 +4,11 @@
 #include "rules/node_config.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -206,6 +209,9 @@ TEST(NodeConfigFile, NineReceiverNodeSavesItsUnservedReceiversAsZero) {
 // The file may not grow past a few bytes (as on a full disk): the write fails and the old file
 // stays whole, with no temporary file left beside it.
 TEST(NodeConfigFile, WriteThatCannotCompleteLeavesTheOldFileIntact) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the file size limit that plays a full disk is POSIX";
+#else
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("node.json");
@@ -234,6 +240,7 @@ TEST(NodeConfigFile, WriteThatCannotCompleteLeavesTheOldFileIntact) {
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"node.json"});
+#endif
 }
 
 TEST(NodeConfigFile, NamesFilesByMacPair) {
