@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
 #include <cstdio>
 #include <iostream>
 
@@ -113,8 +114,17 @@ Planned planFor(const Invocation& call) {
     }
     planned.record = *polled.record;
     planned.plan = planConfig(planned.config, planned.record, {call.withAddress});
-    std::cout << planText(planned.plan, planned.config, planned.record, file) << std::flush;
+    if (!call.json) {
+        std::cout << planText(planned.plan, planned.config, planned.record, file) << std::flush;
+    }
     return planned;
+}
+
+// save and apply print lines as they go; only diff has one result to give as JSON.
+int noJson(const Invocation& call) {
+    std::cerr << "tally-cli " << call.command << ": --json is for diff only (see 'tally-cli help "
+              << call.command << "')\n";
+    return kBadUsage;
 }
 
 std::string refusalLine(const Planned& planned) {
@@ -171,6 +181,7 @@ void printDoneAndNotDone(const Plan& plan, const ApplyResult& result) {
 }  // namespace
 
 int runSave(const Invocation& call) {
+    if (call.json) return noJson(call);
     if (call.all) return saveAll(call);
     const Polled polled = pollNode(call);
     if (!polled.record) return polled.exitCode;
@@ -180,12 +191,20 @@ int runSave(const Invocation& call) {
 int runDiff(const Invocation& call) {
     const Planned planned = planFor(call);
     if (planned.exitCode != 0) return planned.exitCode;
-    if (planned.plan.refused())
+    if (call.json) {
+        const std::string refusal = planned.plan.refused() ? refusalLine(planned) : "";
+        std::cout << QJsonDocument(
+                         planJson(planned.plan, planned.record, call.arguments[0], refusal))
+                         .toJson(QJsonDocument::Indented)
+                         .toStdString();
+    } else if (planned.plan.refused()) {
         std::cerr << "tally-cli: apply would be " << refusalLine(planned) << "\n";
+    }
     return planned.plan.empty() && !planned.plan.refused() ? kAnswered : kDiffers;
 }
 
 int runApply(const Invocation& call) {
+    if (call.json) return noJson(call);
     const Planned planned = planFor(call);
     if (planned.exitCode != 0) return planned.exitCode;
     if (planned.plan.refused()) {

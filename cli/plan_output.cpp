@@ -1,5 +1,6 @@
 #include "cli/plan_output.h"
 
+#include <QJsonArray>
 #include <iostream>
 
 namespace tally::cli {
@@ -112,6 +113,54 @@ std::string planText(const Plan& plan, const NodeConfig& config, const NodeRecor
                 " receivers; this one has " + std::to_string(record.Tally_Ren[0]) + ".\n";
     }
     return text;
+}
+
+namespace {
+
+QJsonArray changesJson(const std::vector<FieldChange>& changes) {
+    QJsonArray array;
+    for (const FieldChange& change : changes) {
+        QJsonObject object{
+            {QStringLiteral("field"), QString::fromStdString(configFieldName(change.field))},
+            {QStringLiteral("from"), QString::fromStdString(change.from)},
+            {QStringLiteral("to"), QString::fromStdString(change.to)},
+        };
+        if (change.field == ConfigField::Input)
+            object[QStringLiteral("receiver")] = change.receiver;
+        array.append(object);
+    }
+    return array;
+}
+
+}  // namespace
+
+QJsonObject planJson(const Plan& plan, const NodeRecord& record, const std::string& file,
+                     const std::string& refusal) {
+    QJsonArray steps;
+    for (const PlanStep& step : plan.steps) {
+        steps.append(QJsonObject{
+            {QStringLiteral("command"), QString::fromStdString(stepKindName(step.kind))},
+            {QStringLiteral("changes"), changesJson(step.changes)},
+            {QStringLiteral("restarts"), step.restarts},
+            {QStringLiteral("answersAt"), QString::fromStdString(step.answersAt)},
+        });
+    }
+    return QJsonObject{
+        {QStringLiteral("node"), QString::fromStdString(record.addr.value_or(""))},
+        {QStringLiteral("mac"), QString::fromStdString(pairText(record.MACad, ':'))},
+        {QStringLiteral("file"), QString::fromStdString(file)},
+        {QStringLiteral("differs"), !plan.empty() || plan.refused()},
+        {QStringLiteral("steps"), steps},
+        {QStringLiteral("kept"), changesJson(plan.kept)},
+        {QStringLiteral("refusal"),
+         plan.refused() ? QJsonValue(QString::fromStdString(refusal)) : QJsonValue()},
+        {QStringLiteral("refusedField"),
+         plan.refusedField ? QJsonValue(QString::fromStdString(configFieldName(*plan.refusedField)))
+                           : QJsonValue()},
+        {QStringLiteral("otherNode"), plan.otherNode},
+        {QStringLiteral("otherFirmware"), plan.otherFirmware},
+        {QStringLiteral("otherReceivers"), plan.otherReceivers},
+    };
 }
 
 std::string PrintingObserver::prefix(int step) const {

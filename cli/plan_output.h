@@ -1,6 +1,7 @@
 #pragma once
 // A configuration plan and the progress of its apply as tally-cli prints them, line by line.
 
+#include <QJsonObject>
 #include <string>
 
 #include "rules/config_apply.h"
@@ -17,6 +18,12 @@ std::string stepName(const Plan& plan, int step);
 // The plan: one line per step, then what is kept and where the file came from.
 std::string planText(const Plan& plan, const NodeConfig& config, const NodeRecord& record,
                      const std::string& file);
+
+// The plan for scripts (diff --json): node, mac, file, differs, steps (command, changes, restarts,
+// answersAt), kept, refusal and refusedField, otherNode, otherFirmware, otherReceivers. A change is
+// field, from, to, and receiver for an input.
+QJsonObject planJson(const Plan& plan, const NodeRecord& record, const std::string& file,
+                     const std::string& refusal);
 
 // Prints each step as it goes: sent, answered, waiting for the restart, back, gave up.
 class PrintingObserver : public ApplyObserver {

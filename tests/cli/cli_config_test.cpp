@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -300,6 +301,51 @@ TEST(CliConfig, RefusedPlanSendsNothing) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("cannot change its mixer mode"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("(the file's \"mode\")"), std::string::npos) << run.err;
+    EXPECT_TRUE(target.commands().empty());
+}
+
+// diff --json: the plan for scripts, field by field; save and apply print as they go and refuse it.
+TEST(CliConfig, DiffGivesThePlanAsJson) {
+    constexpr int k = 130;
+    Node source(k, 0, original());
+    Node target(k, 1, spare());
+    ASSERT_TRUE(source.started && target.started);
+    QTemporaryDir dir;
+    const std::string file = tempFile(dir, "node.json");
+    ASSERT_EQ(runCli(cli({"save", cliNode(k, 0), file})).exitCode, 0);
+
+    const CliRun run = runCli(cli({"diff", file, cliNode(k, 1), "--json"}));
+
+    EXPECT_EQ(run.exitCode, kDiffers) << run.err;
+    QJsonParseError error;
+    const QJsonObject plan =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    EXPECT_EQ(plan["node"].toString().toStdString(), cliNode(k, 1));
+    EXPECT_EQ(plan["mac"], QJsonValue("0x31:0x1"));
+    EXPECT_EQ(plan["differs"], QJsonValue(true));
+    EXPECT_EQ(plan["otherNode"], QJsonValue(true));
+    EXPECT_EQ(plan["refusal"], QJsonValue(QJsonValue::Null));
+    const QJsonArray steps = plan["steps"].toArray();
+    ASSERT_EQ(steps.size(), 3);
+    EXPECT_EQ(steps[0]["command"], QJsonValue("mixer mode"));
+    EXPECT_EQ(steps[0]["restarts"], QJsonValue(true));
+    EXPECT_EQ(steps[0]["changes"].toArray(),
+              (QJsonArray{QJsonObject{{"field", "mode"}, {"from", "vMix"}, {"to", "BlackMagic"}}}));
+    EXPECT_EQ(steps[1]["command"], QJsonValue("receiver settings"));
+    EXPECT_EQ(steps[1]["changes"].toArray()[0],
+              QJsonValue(QJsonObject{{"field", "channel"}, {"from", "5"}, {"to", "3"}}));
+    EXPECT_EQ(
+        steps[1]["changes"].toArray()[1],
+        QJsonValue(QJsonObject{{"field", "inputs"}, {"receiver", 1}, {"from", "1"}, {"to", "3"}}));
+    EXPECT_EQ(steps[2]["command"], QJsonValue("network settings"));
+    EXPECT_EQ(plan["kept"].toArray(),
+              (QJsonArray{QJsonObject{{"field", "configuredAddress"},
+                                      {"from", QString::fromStdString(cliNode(k, 1))},
+                                      {"to", QString::fromStdString(cliNode(k, 0))}}}));
+
+    const CliRun apply = runCli(cli({"apply", file, cliNode(k, 1), "--yes", "--json"}));
+    EXPECT_EQ(apply.exitCode, 2);
     EXPECT_TRUE(target.commands().empty());
 }
 
