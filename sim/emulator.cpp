@@ -189,8 +189,11 @@ void Emulator::run() {
     while (!sockets.stopping) {
         std::optional<Clock::time_point> next;
         if (!sockets.outgoing.empty()) next = sockets.outgoing.top().due;
-        for (const Clock::time_point until : sockets.silentUntil) {
-            if (until != Clock::time_point{} && (!next || until < *next)) next = until;
+        // Only nodes that restart have a silence to end (a scan of thousands otherwise).
+        if (options_.restartSilence) {
+            for (const Clock::time_point until : sockets.silentUntil) {
+                if (until != Clock::time_point{} && (!next || until < *next)) next = until;
+            }
         }
         int timeoutMs = -1;
         if (next) {
@@ -223,7 +226,7 @@ void Emulator::run() {
             }
         }
         sendDue(Clock::now());
-        if (endRestarts(Clock::now())) {
+        if (options_.restartSilence && endRestarts(Clock::now())) {
             for (std::size_t i = 0; i < nodeCount; ++i) {
                 watched[i + 1] = {sockets.nodes[i].descriptor(), POLLIN, 0};
             }
