@@ -45,7 +45,8 @@ std::string programHelp() {
         "\n"
         "Exit codes: 0 the node answered; 1 no reply; 2 bad usage or a value out of range;\n"
         "3 refused by a gate (firmware, mode, receivers); 4 the reply port 5454 on --from is held\n"
-        "by another program; 5 check found a problem.\n"
+        "by another program; 5 check found a problem; 6 diff: the node differs from the file.
+"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;
@@ -81,6 +82,21 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
                                          "(default 5)."),
                           QStringLiteral("S")});
     }
+    if (command.allArguments) {
+        parser.addOption({QStringLiteral("all"),
+                          QStringLiteral("Every node on the network of --from, one file each.")});
+    }
+    if (command.applyOptions) {
+        parser.addOption({QStringLiteral("with-address"),
+                          QStringLiteral("Also restore the file's configured address and DHCP "
+                                         "(default: the node keeps its own).")});
+        parser.addOption({QStringLiteral("yes"),
+                          QStringLiteral("Apply without asking (needed when not on a terminal).")});
+        parser.addOption({QStringLiteral("wait"),
+                          QStringLiteral("How long to wait for a node to answer again after it "
+                                         "restarts, 1..600 seconds (default 30)."),
+                          QStringLiteral("S")});
+    }
     for (const Argument& argument : command.arguments) {
         const QString name =
             QString::fromUtf8(argument.name.data(), static_cast<int>(argument.name.size()));
@@ -103,6 +119,13 @@ std::string commandHelp(const CommandEntry& command) {
         }
     }
     usage += command.needsFrom ? " --from OWN [options]" : " [options]";
+    if (command.allArguments) {
+        usage += "\n       tally-cli " + std::string(command.name) + " --all";
+        for (const Argument& argument : *command.allArguments) {
+            usage += " " + std::string(argument.name);
+        }
+        usage += " --from OWN [options]";
+    }
     const std::string text = parser.helpText().toStdString();
     const std::size_t lineEnd = text.find('\n');
     return usage + (lineEnd == std::string::npos ? "\n" : text.substr(lineEnd));
@@ -135,18 +158,34 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
     for (const QString& argument : parser.positionalArguments()) {
         call.arguments.push_back(argument.toStdString());
     }
-    const std::size_t wanted = command.arguments.size();
+    call.all = command.allArguments && parser.isSet(QStringLiteral("all"));
+    const std::vector<Argument>& expected = call.all ? *command.allArguments : command.arguments;
+    const std::size_t wanted = expected.size();
     if (call.arguments.size() < wanted ||
         (!command.moreArguments && call.arguments.size() > wanted)) {
         std::string usage;
-        for (const Argument& argument : command.arguments)
-            usage += " " + std::string(argument.name);
+        for (const Argument& argument : expected) usage += " " + std::string(argument.name);
         return usageError(command.name, "expects" + (usage.empty() ? " no arguments" : usage));
     }
-    if (!command.arguments.empty() && command.arguments.front().name == "NODE" &&
-        !isCanonicalAddress(call.arguments.front())) {
-        return usageError(command.name, "NODE must be an address in dotted decimal, not \"" +
-                                            call.arguments.front() + "\"");
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i].name == "NODE" && !isCanonicalAddress(call.arguments[i])) {
+            return usageError(command.name, "NODE must be an address in dotted decimal, not \"" +
+                                                call.arguments[i] + "\"");
+        }
+    }
+    if (command.applyOptions) {
+        call.withAddress = parser.isSet(QStringLiteral("with-address"));
+        call.yes = parser.isSet(QStringLiteral("yes"));
+        if (parser.isSet(QStringLiteral("wait"))) {
+            bool ok = false;
+            const int seconds = parser.value(QStringLiteral("wait")).toInt(&ok);
+            if (!ok || seconds < 1 || seconds > 600) {
+                return usageError(command.name,
+                                  "--wait takes 1..600 seconds, not \"" +
+                                      parser.value(QStringLiteral("wait")).toStdString() + "\"");
+            }
+            call.waitSeconds = seconds;
+        }
     }
     call.json = parser.isSet(QStringLiteral("json"));
     if (command.networkOptions) {

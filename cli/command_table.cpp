@@ -9,9 +9,10 @@ namespace tally::cli {
 namespace {
 
 constexpr Argument kNode{"NODE", "The node's address (dotted decimal), polled directly."};
+constexpr Argument kConfigFile{"FILE", "A node's configuration file (JSON), as save writes it."};
 
-const std::array<CommandEntry, 13>& table() {
-    static const std::array<CommandEntry, 13> kCommands{{
+const std::array<CommandEntry, 16>& table() {
+    static const std::array<CommandEntry, 16> kCommands{{
         {.name = "interfaces",
          .summary = "list this machine's IPv4 addresses (the values --from takes)",
          .description =
@@ -114,6 +115,40 @@ const std::array<CommandEntry, 13>& table() {
          .arguments = {},
          .intervalOption = true,
          .run = runWatch},
+        {.name = "save",
+         .summary = "save a node's configuration to a file (--all: every node to a folder)",
+         .description =
+             "Saves the node's configuration to FILE (JSON): mode, channel, the twenty inputs,\n"
+             "DHCP, switcher and configured address, and to check against its receiver count, MAC\n"
+             "pair and firmware. Brightness and test mode are not in a node's status reply, so "
+             "they\n"
+             "are not saved. With --all, polls every node on the network of --from and writes one\n"
+             "file per node into FOLDER, named by MAC pair (0x1a-0x1.json).",
+         .arguments = {kNode, {"FILE", "The file to write; an existing file is replaced whole."}},
+         .allArguments = std::vector<Argument>{{"FOLDER", "With --all: the folder to write to."}},
+         .run = runSave},
+        {.name = "diff",
+         .summary = "compare a configuration file with a node; sends nothing",
+         .description =
+             "Prints the plan that apply would run: the fields of FILE that differ from the node,\n"
+             "as the commands that would go out. Sends no command. Exits 0 when nothing differs,\n"
+             "6 when something does. --with-address compares the address and DHCP as well.",
+         .arguments = {kConfigFile, kNode},
+         .applyOptions = true,
+         .run = runDiff},
+        {.name = "apply",
+         .summary = "put a configuration file on a node, step by step",
+         .description =
+             "Prints the plan, asks for confirmation (on a terminal; elsewhere give --yes), then\n"
+             "sends only what differs: the receiver settings first, then the mixer mode, then the\n"
+             "network settings. After a mixer or network change the node restarts; each step "
+             "waits\n"
+             "until the node answers again (at its new address) before the next. The node keeps\n"
+             "its own address and DHCP unless --with-address is given, so that a clone never puts\n"
+             "two nodes on one address.",
+         .arguments = {kConfigFile, kNode},
+         .applyOptions = true,
+         .run = runApply},
     }};
     return kCommands;
 }

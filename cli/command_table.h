@@ -25,6 +25,11 @@ struct Invocation {
     std::optional<std::string> dhcp;
     std::optional<std::string> switcher;
     int interval = 5;  // watch: seconds from one poll to the next, at least 1
+    // The configuration commands' options.
+    bool all = false;                // save --all FOLDER
+    bool withAddress = false;        // apply --with-address
+    bool yes = false;                // apply --yes
+    std::optional<int> waitSeconds;  // apply --wait S
 };
 
 struct Argument {
@@ -41,6 +46,9 @@ struct CommandEntry {
     bool needsFrom = true;
     bool networkOptions = false;  // --ip, --dhcp, --switcher
     bool intervalOption = false;  // --interval S
+    // --all: these arguments instead of `arguments` (save --all FOLDER).
+    std::optional<std::vector<Argument>> allArguments;
+    bool applyOptions = false;  // --with-address, --yes, --wait
     int (*run)(const Invocation&) = nullptr;
 };
 

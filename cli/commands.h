@@ -19,5 +19,8 @@ int runNetwork(const Invocation& call);
 int runInputs(const Invocation& call);
 int runCheck(const Invocation& call);
 int runWatch(const Invocation& call);
+int runSave(const Invocation& call);
+int runDiff(const Invocation& call);
+int runApply(const Invocation& call);
 
 }  // namespace tally::cli

@@ -10,6 +10,7 @@ enum ExitCode : int {
     kRefused = 3,   // refused by a gate: nothing was sent
     kPortHeld = 4,  // another program holds the reply port on --from: no reply can be heard
     kProblem = 5,   // check: the nodes answered, and the pre-show check found a problem
+    kDiffers = 6,   // diff: the node differs from the file (apply: still differs afterwards)
 };
 
 }  // namespace tally::cli

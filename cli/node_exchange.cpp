@@ -55,7 +55,10 @@ const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::str
 }
 
 Polled pollNode(const Invocation& call) {
-    const std::string& node = call.arguments.front();
+    return pollNode(call, call.arguments.front());
+}
+
+Polled pollNode(const Invocation& call, const std::string& node) {
     Exchanged polled = exchangeWith(call.own.addr, node, pollCommand());
     Polled result;
     if (const std::optional<int> held = portHeld(polled, call.own.addr)) {

@@ -41,5 +41,7 @@ struct Polled {
     int exitCode = 0;
 };
 Polled pollNode(const Invocation& call);
+// The same for a node given elsewhere on the command line.
+Polled pollNode(const Invocation& call, const std::string& node);
 
 }  // namespace tally::cli

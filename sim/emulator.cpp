@@ -23,6 +23,12 @@ constexpr Opcode kForeignOpcode{0x00, 0x22};
 
 using Clock = std::chrono::steady_clock;
 
+// A node restarts after a new mixer mode or new network settings.
+bool restartsAfter(std::uint16_t accepted) {
+    auto value = [](const Opcode& op) { return static_cast<std::uint16_t>(op[0] | op[1] << 8); };
+    return accepted == value(opcode::MixerMode) || accepted == value(opcode::NetworkSettings);
+}
+
 }  // namespace
 
 struct Emulator::Outgoing {
@@ -46,6 +52,8 @@ struct Emulator::Sockets {
     // Touched only by the emulator's thread.
     std::priority_queue<Outgoing, std::vector<Outgoing>, std::greater<>> outgoing;
     std::uint64_t sequence = 0;
+    // Restarting nodes: silent until then (per node; the epoch when not restarting).
+    std::vector<Clock::time_point> silentUntil;
 
     ~Sockets() {
         if (wakeRead >= 0) ::close(wakeRead);
@@ -88,6 +96,7 @@ bool Emulator::start(std::string* error) {
         sockets_->broadcast = LoopbackSocket::bind(kLoopbackBroadcast, kPort, true, error);
         if (!sockets_->broadcast) return fail(error ? *error : std::string("cannot bind"));
     }
+    sockets_->silentUntil.assign(addresses_.size(), Clock::time_point{});
     int wake[2];
     if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return fail("cannot open the wake-up pipe");
     sockets_->wakeRead = wake[0];
@@ -128,6 +137,7 @@ int Emulator::count() const {
 
 std::string Emulator::address(int index) const {
     if (index < 0 || index >= count()) return {};
+    std::lock_guard lock(mutex_);
     return addressText(addresses_[static_cast<std::size_t>(index)]);
 }
 
@@ -202,9 +212,17 @@ void Emulator::run() {
     if (sockets.broadcast) watched.push_back({sockets.broadcast->descriptor(), POLLIN, 0});
 
     while (!sockets.stopping) {
+        std::optional<Clock::time_point> next;
+        if (!sockets.outgoing.empty()) next = sockets.outgoing.top().due;
+        // Only nodes that restart have a silence to end (a scan of thousands otherwise).
+        if (options_.restartSilence) {
+            for (const Clock::time_point until : sockets.silentUntil) {
+                if (until != Clock::time_point{} && (!next || until < *next)) next = until;
+            }
+        }
         int timeoutMs = -1;
-        if (!sockets.outgoing.empty()) {
-            const auto wait = sockets.outgoing.top().due - Clock::now();
+        if (next) {
+            const auto wait = *next - Clock::now();
             timeoutMs = static_cast<int>(std::max<std::int64_t>(
                 0, std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
         }
@@ -233,7 +251,41 @@ void Emulator::run() {
             }
         }
         sendDue(Clock::now());
+        if (options_.restartSilence && endRestarts(Clock::now())) {
+            for (std::size_t i = 0; i < nodeCount; ++i) {
+                watched[i + 1] = {sockets.nodes[i].descriptor(), POLLIN, 0};
+            }
+        }
     }
+}
+
+bool Emulator::endRestarts(Clock::time_point now) {
+    Sockets& sockets = *sockets_;
+    bool moved = false;
+    for (std::size_t i = 0; i < sockets.silentUntil.size(); ++i) {
+        Clock::time_point& until = sockets.silentUntil[i];
+        if (until == Clock::time_point{} || until > now) continue;
+        until = {};
+        NodeState status;
+        {
+            std::lock_guard lock(mutex_);
+            status = nodes_[i].status;
+        }
+        const AddressBytes wanted = status.configuredAddress;
+        if (status.dhcp != 0 || wanted == addresses_[i] || !isLoopback(wanted) ||
+            wanted == kLoopbackBroadcast) {
+            continue;
+        }
+        std::optional<LoopbackSocket> socket = LoopbackSocket::bind(wanted, kPort, false, nullptr);
+        if (!socket) continue;  // taken, or not bindable: the node stays where it is
+        sockets.nodes[i] = std::move(*socket);
+        {
+            std::lock_guard lock(mutex_);
+            addresses_[i] = wanted;
+        }
+        moved = true;
+    }
+    return moved;
 }
 
 // nodeIndex -1: the frame came to the broadcast listener, so every node takes it.
@@ -259,7 +311,10 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
 
     Sockets& sockets = *sockets_;
     const Clock::time_point replyDue = now + options_.replyDelay;
+    const bool restarts = options_.restartSilence && restartsAfter(*acceptedOpcode(frame.bytes));
     for (int i = first; i <= last; ++i) {
+        Clock::time_point& silentUntil = sockets.silentUntil[static_cast<std::size_t>(i)];
+        if (silentUntil != Clock::time_point{}) continue;  // restarting: hears nothing
         NodeState status;
         {
             std::lock_guard lock(mutex_);
@@ -268,6 +323,7 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
             applyCommand(node, frame.bytes);
             status = node.status;
         }
+        if (restarts) silentUntil = replyDue + *options_.restartSilence;
         const Bytes reply = statusReply(status, options_.replyLength);
         sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, reply});
         if (options_.foreignOpcodeAfterReply) {

@@ -53,6 +53,13 @@ struct EmulatorOptions {
     std::chrono::milliseconds chatterInterval{200};
     int chatterCount = 1;  // 0: without end (until the emulator stops), at least 1 ms apart
 
+    // Restart: after a mixer mode or network settings command a node answers it, is silent for
+    // this long (takes no frame, answers nothing), and then answers again with its new state, at
+    // its new configured address where that changed, DHCP is off and the address lies in
+    // 127.0.0.0/8 (elsewhere, or when it cannot be bound, the node stays where it is). Unset: the
+    // node never restarts.
+    std::optional<std::chrono::milliseconds> restartSilence;
+
     // Called on the emulator's thread for every frame a node takes, with that node's own address:
     // once for a frame to a node's address, once per node for a broadcast poll (the program
     // prints them).
@@ -108,8 +115,12 @@ class Emulator {
     void handle(int nodeIndex, const ReceivedFrame& frame,
                 std::chrono::steady_clock::time_point now);
     void sendDue(std::chrono::steady_clock::time_point now);
+    // Ends the restarts that are due; a node that moved gets its new socket. Returns true when a
+    // socket changed, so that the caller watches the new one.
+    bool endRestarts(std::chrono::steady_clock::time_point now);
 
     EmulatorOptions options_;
+    // A node's address changes only on the emulator's thread (after a restart), under mutex_.
     std::vector<AddressBytes> addresses_;
     std::unique_ptr<Sockets> sockets_;
     std::thread thread_;

@@ -68,6 +68,12 @@ every line is confirmed, or refused with the reason, on standard error:
                        switcher ADDR, configured ADDR
 Blank lines and lines starting with # are skipped. When standard input ends, the nodes play on.
 
+Restart:
+  --restart-after MS   after a mixer mode or network settings command a node answers it, is
+                       silent for MS milliseconds, then answers again with its new state, at its
+                       new configured address where that changed and lies in 127.0.0.0/8 (DHCP
+                       off). Without this option nodes never restart
+
   --help               this text
 )";
 
@@ -244,6 +250,10 @@ int main(int argc, char** argv) {
             const auto n = integer(0, 1000);
             if (!n) return bad();
             options.chatterCount = *n;
+        } else if (arg == "--restart-after") {
+            const auto n = integer(0, 600000);
+            if (!n) return bad();
+            options.restartSilence = std::chrono::milliseconds(*n);
         } else {
             return usageError("unknown option " + std::string(arg));
         }
