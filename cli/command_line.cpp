@@ -45,8 +45,7 @@ std::string programHelp() {
         "\n"
         "Exit codes: 0 the node answered; 1 no reply; 2 bad usage or a value out of range;\n"
         "3 refused by a gate (firmware, mode, receivers); 4 the reply port 5454 on --from is held\n"
-        "by another program; 5 check found a problem; 6 diff: the node differs from the file.
-"
+        "by another program; 5 check found a problem; 6 diff: the node differs from the file.\n"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;

@@ -47,7 +47,7 @@ struct CommandEntry {
     bool networkOptions = false;  // --ip, --dhcp, --switcher
     bool intervalOption = false;  // --interval S
     // --all: these arguments instead of `arguments` (save --all FOLDER).
-    std::optional<std::vector<Argument>> allArguments;
+    std::optional<std::vector<Argument>> allArguments{};
     bool applyOptions = false;  // --with-address, --yes, --wait
     int (*run)(const Invocation&) = nullptr;
 };
