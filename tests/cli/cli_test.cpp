@@ -134,6 +134,8 @@ TEST(CliShow, ReplyPortHeldByAnotherProgramEndsWithExitFour) {
     EXPECT_NE(run.err.find("port 5454 on 127.0.0.1 is held by another program"), std::string::npos)
         << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line";
+    // The program ends right after its poll left: wait for the emulator to have taken it.
+    EXPECT_TRUE(nodes.emulator->waitForFrames(1, std::chrono::seconds(2)));
     EXPECT_EQ(nodes.opcodes(), (std::vector<std::string>{kPoll}));
 }
 
