@@ -2,6 +2,7 @@
 // goals. Loopback only.
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
+//   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
 
 #include <algorithm>
 #include <cstdio>
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         figures.push_back(soak(exchanges));
+    } else if (mode == "--merge") {
+        for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
     } else if (mode.empty()) {
         figures.push_back(returnDelay());
         figures.push_back(broadcastRound(254, 10));
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
         figures.push_back(startupTime(5));
         figures.push_back(peakMemory(254));
     } else {
-        std::fprintf(stderr, "usage: tally-bench [--soak [N]]\n");
+        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --merge]\n");
         return 2;
     }
     print(figures);

@@ -14,7 +14,11 @@ void exchange(App& app, const std::string& host, const Command& command) {
     }
     if (report.cutShort && !app.state.noisySenderNoticeShown) {
         app.state.noisySenderNoticeShown = true;
-        app.ui.showNotice(noisySenderNotice(report.busiestSender));
+        app.ui.showNotice(noisySenderNotice(report.busiestSender, app.ownAddress()));
+    }
+    if (report.dropped > 0 && !app.state.droppedNoticeShown) {
+        app.state.droppedNoticeShown = true;
+        app.ui.showNotice(droppedRepliesNotice(report.dropped));
     }
 }
 

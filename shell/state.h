@@ -39,6 +39,8 @@ struct State {
     bool portBusyNoticeShown = false;
     // ...and once per run that a host kept sending to port 5454 until a collection was cut short.
     bool noisySenderNoticeShown = false;
+    // ...and once per run that replies were dropped at this computer (its receive buffer).
+    bool droppedNoticeShown = false;
 };
 
 // What a handler works with: the shared state, the windows and the network.
