@@ -3,6 +3,7 @@
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
 //   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
+//   tally-bench --startup  the start-up figure alone
 
 #include <algorithm>
 #include <cstdio>
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
         figures.push_back(soak(exchanges));
     } else if (mode == "--merge") {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
+    } else if (mode == "--startup") {
+        figures.push_back(startupTime(9));
     } else if (mode.empty()) {
         figures.push_back(returnDelay());
         figures.push_back(broadcastRound(254, 10));
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
         figures.push_back(startupTime(5));
         figures.push_back(peakMemory(254));
     } else {
-        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --merge]\n");
+        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --merge | --startup]\n");
         return 2;
     }
     print(figures);

@@ -192,6 +192,11 @@ static SpareSlots<Slot>& spareSlots() {
 }
 
 IndexedMerge::IndexedMerge(NodeTable& Node) : Node_(Node), slots_(spareSlots<Slot>().take()) {
+    // Room for a whole /20 at once, so that a burst never copies the table or the index while it
+    // grows. Pages are touched only as records arrive; a table kept between searches
+    // (resetTable) and the spare index pay this once per run.
+    if (Node_.capacity() < kRoomForRecords) Node_.reserve(kRoomForRecords);
+    if (slots_.capacity() < kRoomForRecords * 4) slots_.reserve(kRoomForRecords * 4);
     rebuild();
 }
 

@@ -104,6 +104,8 @@ class IndexedMerge {
     void insertIfNew(std::size_t index);
     void rebuild();
 
+    static constexpr std::size_t kRoomForRecords = 4096;
+
     NodeTable& Node_;
     // A power of two, at most half full. Its storage comes from a spare kept between collections
     // and goes back there, so that a burst does not touch fresh pages for its index.
