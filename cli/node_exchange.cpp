@@ -20,6 +20,16 @@ std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const st
         warnings.push_back(sender + " kept sending to port 5454; replies were taken for " +
                            std::to_string(kCollectionCeiling.count() / 1000) + " s only");
     }
+    for (const SameMacSenders& shared : report.sameMac) {
+        std::string addresses;
+        for (const std::string& address : shared.addresses) {
+            addresses += (addresses.empty() ? "" : ", ") + address;
+        }
+        // The table keeps one record per pair, so only one of them is shown.
+        warnings.push_back("MAC pair " + shared.MACad[0] + ":" + shared.MACad[1] +
+                           " answered from " + addresses +
+                           " (nodes built with the same pair?); one record is shown for it");
+    }
     if (report.dropped > 0) {
         warnings.push_back(std::to_string(report.dropped) +
                            " datagrams were dropped at this computer because its receive buffer "
@@ -60,13 +70,6 @@ std::vector<NodeRecord> answeredRecords(const NodeTable& Node) {
 const NodeRecord* recordAt(const NodeTable& Node, std::string_view address) {
     for (const NodeRecord& record : Node) {
         if (record.addr == address) return &record;
-    }
-    return nullptr;
-}
-
-const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::string, 2>& mac) {
-    for (const NodeRecord& record : Node) {
-        if (record.addr && record.MACad == mac) return &record;
     }
     return nullptr;
 }

@@ -32,13 +32,13 @@ std::optional<int> portHeld(const Exchanged& exchanged, const std::string& own);
 // The records of nodes that answered (never the placeholder).
 std::vector<NodeRecord> answeredRecords(const NodeTable& Node);
 const NodeRecord* recordAt(const NodeTable& Node, std::string_view address);
-const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::string, 2>& mac);
 // The record that came from `address` with the MAC pair `mac`, or none.
 const NodeRecord* replyFrom(const NodeTable& Node, std::string_view address,
                             const std::array<std::string, 2>& mac);
 
 // The warnings about an exchange that the user should hear: the request could not be sent, a
-// host kept sending until the collection was cut short, replies were dropped at this computer.
+// host kept sending until the collection was cut short, a MAC pair answered from several
+// addresses, replies were dropped at this computer.
 // One line each, for standard error; `own` is the address the exchange listened on.
 std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const std::string& own,
                                           const std::string& host);

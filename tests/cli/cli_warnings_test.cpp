@@ -60,6 +60,12 @@ INSTANTIATE_TEST_SUITE_P(
                     }),
                     {"this computer, 127.0.0.1," + kCut}},
         WarningCase{"NoisyUnknown", with([](auto& r) { r.cutShort = true; }), {"something" + kCut}},
+        WarningCase{"SameMacPair",
+                    with([](auto& r) {
+                        r.sameMac = {{{"0x1a", "0x5"}, {"127.4.1.10", "127.4.1.11"}}};
+                    }),
+                    {"MAC pair 0x1a:0x5 answered from 127.4.1.10, 127.4.1.11 (nodes built with "
+                     "the same pair?); one record is shown for it"}},
         WarningCase{"Dropped",
                     with([](auto& r) { r.dropped = 12; }),
                     {"12 datagrams were dropped at this computer because its receive buffer was "
