@@ -1,6 +1,5 @@
 #include "bench/figures.h"
 
-#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -142,9 +141,11 @@ Burst burstOf(int count) {
     return burst;
 }
 
-// One pass of the burst through a fresh collection, in milliseconds; `records` what it merged.
-double mergeOnce(const Burst& burst, std::size_t& records) {
-    NodeTable Node = placeholderTable();
+// One pass of the burst through one collection, in milliseconds, into the table the program
+// keeps: it empties it before each search and keeps its storage (resetTable). `records` what it
+// merged.
+double mergeOnce(const Burst& burst, NodeTable& Node, std::size_t& records) {
+    resetTable(Node);
     int MsgCount = 0;
     const Clock::time_point start = Clock::now();
     Collection collection("10.2.255.1", Node, MsgCount);
@@ -157,10 +158,13 @@ double mergeOnce(const Burst& burst, std::size_t& records) {
 }
 
 // Median milliseconds of both sizes over `runs` runs, taken in turns so that a busy machine slows
-// both alike.
+// both alike, each size with a table of its own as a program facing that network has. The first
+// run of each, with nothing to reuse yet, is kept apart.
 struct MergeTimes {
     double ms = 0;
     double largerMs = 0;
+    double firstMs = 0;
+    double firstLargerMs = 0;
     std::size_t records = 0;
     std::size_t largerRecords = 0;
 };
@@ -169,9 +173,13 @@ MergeTimes mergeTimes(const Burst& burst, const Burst& larger, int runs) {
     std::vector<double> millis;
     std::vector<double> largerMillis;
     MergeTimes times;
+    NodeTable table = placeholderTable();
+    NodeTable largerTable = placeholderTable();
+    times.firstMs = mergeOnce(burst, table, times.records);
+    times.firstLargerMs = mergeOnce(larger, largerTable, times.largerRecords);
     for (int run = 0; run < runs; ++run) {
-        millis.push_back(mergeOnce(burst, times.records));
-        largerMillis.push_back(mergeOnce(larger, times.largerRecords));
+        millis.push_back(mergeOnce(burst, table, times.records));
+        largerMillis.push_back(mergeOnce(larger, largerTable, times.largerRecords));
     }
     times.ms = median(millis);
     times.largerMs = median(largerMillis);
@@ -184,14 +192,7 @@ std::vector<Figure> decodeAndMerge(int replies, int largerReplies) {
     constexpr int kRuns = 50;
     const Burst burst = burstOf(replies);
     const Burst larger = burstOf(largerReplies);
-    // First as the allocator likes it: it hands a large table fresh pages from the kernel on
-    // every run (above its mmap threshold) but a small one reused pages, and a first touch of a
-    // page costs tens of microseconds in a loaded virtual machine. Then with freed memory kept in
-    // the process, so that both sizes measure the decoding and merging alone: the goals' figures.
-    const MergeTimes fresh = mergeTimes(burst, larger, kRuns);
-    constexpr int kKeep = 256 * 1024 * 1024;
-    ::mallopt(M_MMAP_THRESHOLD, kKeep);
-    ::mallopt(M_TRIM_THRESHOLD, kKeep);
+    // The allocator as the program has it: no thresholds set.
     const MergeTimes kept = mergeTimes(burst, larger, kRuns);
 
     const double growth = kept.largerMs / kept.ms;
@@ -200,7 +201,7 @@ std::vector<Figure> decodeAndMerge(int replies, int largerReplies) {
                       " replies (one collection, median of " + std::to_string(kRuns) + ")",
                   "< 2 ms", "", false};
     figure.measured = format("%.3f ms (", kept.ms) + std::to_string(kept.records) +
-                      format(" records); with fresh pages every run %.3f ms", fresh.ms);
+                      format(" records); the first search of a run %.3f ms", kept.firstMs);
     figure.met = kept.ms < 2.0 && kept.records == static_cast<std::size_t>(replies);
 
     Figure grows{"decode and merge " + std::to_string(largerReplies) +
@@ -209,8 +210,7 @@ std::vector<Figure> decodeAndMerge(int replies, int largerReplies) {
     grows.measured =
         format("%.2f (%.3f ms for %.1f times the replies; ", growth, kept.largerMs, sizeRatio) +
         std::to_string(kept.largerRecords) +
-        format(" records); with fresh pages every run %.2f (%.3f ms)", fresh.largerMs / fresh.ms,
-               fresh.largerMs);
+        format(" records); the first search of a run %.3f ms", kept.firstLargerMs);
     grows.met = growth <= 5.0 && kept.largerRecords == static_cast<std::size_t>(largerReplies);
     return {figure, grows};
 }

@@ -40,8 +40,9 @@ inline BufferPlay stockUnprivilegedBuffer() {
 // the kernel dropped at the endpoint, and when the last reply left.
 Figure broadcastRound(int nodes, int rounds, const BufferPlay& buffer = privilegedBuffer());
 
-// Decoding and merging `replies` status replies into an empty table through one collection, and
-// the time for `largerReplies` as a multiple of it (the two sizes measured in turns).
+// Decoding and merging `replies` status replies through one collection into a table emptied as the
+// program empties it before a search (its storage kept), and the time for `largerReplies` as a
+// multiple of it (the two sizes measured in turns). The allocator as the program runs it.
 std::vector<Figure> decodeAndMerge(int replies, int largerReplies);
 
 // `exchanges` consecutive writefile calls with one node: open files, threads and resident memory
@@ -51,7 +52,7 @@ Figure soak(int exchanges);
 // The pre-show check over `nodes` nodes that give every kind of finding: median time of one run.
 Figure preShowCheckTime(int nodes);
 
-// The real tool in a child process: median time from process start to the main window filled
+// The real tool in a child process: median time from the process spawn to the main window filled
 // with one node, as a ratio to the 0.6 s of the two start-up collections.
 Figure startupTime(int runs);
 

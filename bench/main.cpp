@@ -3,6 +3,8 @@
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
 //   tally-bench --check    the pre-show check's figure alone (no network)
+//   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
+//   tally-bench --startup  the start-up figure alone
 
 #include <algorithm>
 #include <cstdio>
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
             return 2;
         }
         figures.push_back(soak(exchanges));
+    } else if (mode == "--merge") {
+        for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
+    } else if (mode == "--startup") {
+        figures.push_back(startupTime(9));
     } else if (mode.empty()) {
         figures.push_back(returnDelay());
         figures.push_back(broadcastRound(254, 10));
@@ -67,7 +73,7 @@ int main(int argc, char** argv) {
     } else if (mode == "--check") {
         figures.push_back(preShowCheckTime(1022));
     } else {
-        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --check]\n");
+        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --check | --merge | --startup]\n");
         return 2;
     }
     print(figures);

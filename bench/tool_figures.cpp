@@ -35,7 +35,7 @@ constexpr double kPeakGoalMb = 60.0;
 
 Figure startupTime(int runs) {
     Figure figure{"start-up to the filled main window, one node (median of " +
-                      std::to_string(runs) + ", from before QApplication, / 0.6 s)",
+                      std::to_string(runs) + ", from the process spawn, / 0.6 s)",
                   "<= 1.25", "", false};
     sim::EmulatorOptions options;
     options.firstAddress = "127.2.9.10";
@@ -50,24 +50,26 @@ Figure startupTime(int runs) {
     std::vector<double> fromSpawn;
     for (int run = 0; run < runs; ++run) {
         const std::string line = spawnToolChild("127.2.9.1", "127.2.9.10");
-        const std::optional<double> appMs = field(line, "app_ms");
+        const std::optional<double> spawnMs = field(line, "filled_ms");
         const std::optional<double> records = field(line, "records");
-        if (!appMs || *appMs < 0 || records != 1.0 || unexpectedWindows(line) != "none") {
+        if (!spawnMs || *spawnMs < 0 || records != 1.0 || unexpectedWindows(line) != "none") {
             figure.measured = "run failed: " + line;
             return figure;
         }
-        fromApplication.push_back(*appMs);
-        fromSpawn.push_back(field(line, "filled_ms").value_or(-1));
+        fromSpawn.push_back(*spawnMs);
+        fromApplication.push_back(field(line, "app_ms").value_or(-1));
     }
     std::sort(fromApplication.begin(), fromApplication.end());
     std::sort(fromSpawn.begin(), fromSpawn.end());
-    const double median = fromApplication[fromApplication.size() / 2];
-    const double spawnMedian = fromSpawn[fromSpawn.size() / 2];
+    // The operator waits from the moment the program is started: loading the libraries and
+    // building QApplication count as much as the two collections.
+    const double median = fromSpawn[fromSpawn.size() / 2];
+    const double applicationMedian = fromApplication[fromApplication.size() / 2];
     const double ratio = median / kTwoCollectionsMs;
     std::ostringstream text;
     text.precision(3);
-    text << std::fixed << ratio << " (" << median << " ms; from process spawn " << spawnMedian
-         << " ms = " << spawnMedian / kTwoCollectionsMs << ")";
+    text << std::fixed << ratio << " (" << median << " ms; from before QApplication "
+         << applicationMedian << " ms)";
     figure.measured = text.str();
     figure.met = ratio <= kStartupGoal;
     return figure;

@@ -28,11 +28,12 @@ int sendChecked(const Invocation& call, const CommandWords& words, const Check& 
         return refused.exitCode;
     }
 
-    // The node answers every command with a fresh status reply; it replaces the polled record.
-    const Exchanged sent = exchangeWith(call.own.addr, node, *checked.command, polled.Node);
+    // The node answers every command with a status reply. Only that reply, taken in the command's
+    // own collection into an empty table from the node's address with the node's MAC pair, says
+    // that the node heard the command: the polled record never stands in for it.
+    const Exchanged sent = exchangeWith(call.own.addr, node, *checked.command);
     if (const std::optional<int> held = portHeld(sent, call.own.addr)) return *held;
-    const NodeRecord* answered =
-        sent.MsgCount == 1 ? recordWithMac(sent.Node, record.MACad) : nullptr;
+    const NodeRecord* answered = replyFrom(sent.Node, node, record.MACad);
     if (!answered) {
         std::cerr << "tally-cli: no reply from " << node
                   << " to the command; it may or may not have taken it (see 'tally-cli show')\n";

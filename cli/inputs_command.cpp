@@ -1,7 +1,6 @@
 // The inputs map command: R=I sets receiver R to switcher input I, R=off unticks it.
 
 #include <iostream>
-#include <map>
 #include <optional>
 
 #include "cli/checked_send.h"
@@ -13,9 +12,6 @@ namespace tally::cli {
 
 namespace {
 
-// Receiver -> the input text, or nothing for "off".
-using InputSettings = std::map<int, std::optional<std::string>>;
-
 int usage(const std::string& text) {
     std::cerr << "tally-cli inputs: " << text << " (see 'tally-cli help inputs')\n";
     return kBadUsage;
@@ -24,7 +20,7 @@ int usage(const std::string& text) {
 }  // namespace
 
 int runInputs(const Invocation& call) {
-    InputSettings settings;
+    NamedInputs settings;  // receiver -> the input text, or nothing for "off"
     std::string typed;
     for (std::size_t i = 1; i < call.arguments.size(); ++i) {
         const std::string& argument = call.arguments[i];
@@ -46,24 +42,7 @@ int runInputs(const Invocation& call) {
 
     return sendChecked(
         call, {"the inputs map", typed + ": inputs must be whole numbers 0..255 (or off)"},
-        [&](const NodeRecord& record) {
-            // Start from the node's own map: receivers not named keep their inputs.
-            InputChoices choices = inputChoicesOf(record);
-            for (const auto& [receiver, input] : settings) {
-                InputChoice& choice = choices[static_cast<std::size_t>(receiver - 1)];
-                choice.ticked = input.has_value();
-                if (input) choice.input = *input;
-            }
-            const Checked checked = inputsMapCheck(record, choices);
-            if (checked.refusal != Refusal::None) return checked;
-            // The map leaves receivers the node does not serve at 0; naming one is an error.
-            for (const auto& [receiver, input] : settings) {
-                if (!receiverServed(record, receiver)) {
-                    return Checked::refused(Refusal::NineReceivers);
-                }
-            }
-            return checked;
-        });
+        [&](const NodeRecord& record) { return namedInputsCheck(record, settings); });
 }
 
 }  // namespace tally::cli

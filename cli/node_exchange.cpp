@@ -6,20 +6,47 @@
 
 namespace tally::cli {
 
+std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const std::string& own,
+                                          const std::string& host) {
+    std::vector<std::string> warnings;
+    if (report.frameBuilt && !report.sent) {
+        warnings.push_back("the request to " + host + " could not be sent from " + own);
+    }
+    if (report.cutShort) {
+        // A second program on this computer arrives with the own address as its source.
+        const std::string sender = report.busiestSender.empty()  ? "something"
+                                   : report.busiestSender == own ? "this computer, " + own + ","
+                                                                 : report.busiestSender;
+        warnings.push_back(sender + " kept sending to port 5454; replies were taken for " +
+                           std::to_string(kCollectionCeiling.count() / 1000) + " s only");
+    }
+    for (const SameMacSenders& shared : report.sameMac) {
+        std::string addresses;
+        for (const std::string& address : shared.addresses) {
+            addresses += (addresses.empty() ? "" : ", ") + address;
+        }
+        // The table keeps one record per pair, so only one of them is shown.
+        warnings.push_back("MAC pair " + shared.MACad[0] + ":" + shared.MACad[1] +
+                           " answered from " + addresses +
+                           " (nodes built with the same pair?); one record is shown for it");
+    }
+    if (report.dropped > 0) {
+        warnings.push_back(std::to_string(report.dropped) +
+                           " datagrams were dropped at this computer because its receive buffer "
+                           "was full, so replies may be missing; raise net.core.rmem_max (see "
+                           "the README's troubleshooting)");
+    }
+    return warnings;
+}
+
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
                        NodeTable Node) {
     Exchanged exchanged;
     exchanged.Node = std::move(Node);
     exchanged.report =
         writefile(own, host, command.opcode, command.payload, exchanged.Node, exchanged.MsgCount);
-    if (exchanged.report.frameBuilt && !exchanged.report.sent) {
-        std::cerr << "tally-cli: warning: the request to " << host << " could not be sent from "
-                  << own << '\n';
-    }
-    if (exchanged.report.cutShort) {
-        std::cerr << "tally-cli: warning: " << exchanged.report.busiestSender
-                  << " kept sending to port 5454; replies were taken for "
-                  << kCollectionCeiling.count() / 1000 << " s only\n";
+    for (const std::string& warning : exchangeWarnings(exchanged.report, own, host)) {
+        std::cerr << "tally-cli: warning: " << warning << '\n';
     }
     return exchanged;
 }
@@ -47,9 +74,10 @@ const NodeRecord* recordAt(const NodeTable& Node, std::string_view address) {
     return nullptr;
 }
 
-const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::string, 2>& mac) {
+const NodeRecord* replyFrom(const NodeTable& Node, std::string_view address,
+                            const std::array<std::string, 2>& mac) {
     for (const NodeRecord& record : Node) {
-        if (record.addr && record.MACad == mac) return &record;
+        if (record.addr == address && record.MACad == mac) return &record;
     }
     return nullptr;
 }

@@ -20,8 +20,8 @@ struct Exchanged {
     int MsgCount = 0;  // 1 when at least one status reply was merged
 };
 
-// One exchange from `own` to `host`, merging replies into `Node`. When a host kept sending to port
-// 5454 and the collection stopped early, says so on standard error.
+// One exchange from `own` to `host`, merging replies into `Node`; prints exchangeWarnings on
+// standard error.
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
                        NodeTable Node = placeholderTable());
 
@@ -32,7 +32,16 @@ std::optional<int> portHeld(const Exchanged& exchanged, const std::string& own);
 // The records of nodes that answered (never the placeholder).
 std::vector<NodeRecord> answeredRecords(const NodeTable& Node);
 const NodeRecord* recordAt(const NodeTable& Node, std::string_view address);
-const NodeRecord* recordWithMac(const NodeTable& Node, const std::array<std::string, 2>& mac);
+// The record that came from `address` with the MAC pair `mac`, or none.
+const NodeRecord* replyFrom(const NodeTable& Node, std::string_view address,
+                            const std::array<std::string, 2>& mac);
+
+// The warnings about an exchange that the user should hear: the request could not be sent, a
+// host kept sending until the collection was cut short, a MAC pair answered from several
+// addresses, replies were dropped at this computer.
+// One line each, for standard error; `own` is the address the exchange listened on.
+std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const std::string& own,
+                                          const std::string& host);
 
 // A unicast poll of the command's NODE.
 struct Polled {

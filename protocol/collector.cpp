@@ -30,23 +30,63 @@ void collectDatagram(std::span<const std::uint8_t> datagram, std::string_view se
 }
 
 Collection::Collection(std::string_view ownText, NodeTable& Node, int& MsgCount)
-    : own_(addressBytes(ownText)), merge_(Node), MsgCount_(MsgCount) {}
+    : own_(addressBytes(ownText)),
+      Node_(Node),
+      merge_(Node),
+      MsgCount_(MsgCount),
+      takenHere_(Node.size(), 0) {}
+
+void Collection::SenderCount::count(const AddressBytes& sender) {
+    const int sent = ++perSender[addressKey(sender)];
+    if (sent > busiestCount) {
+        busiestCount = sent;
+        busiest = sender;
+    }
+}
 
 void Collection::take(std::span<const std::uint8_t> datagram, const AddressBytes& sender) {
     ++datagrams_;
+    // The own address is counted like any other: a second program on this computer that keeps
+    // sending to port 5454 arrives from it.
+    whole_.count(sender);
+    if (inLastWindow_) lastWindow_.count(sender);
     // The own broadcast poll may come back to the receiving endpoint.
     if (sender == own_) return;
-    const int sent = ++perSender_[addressKey(sender)];
-    if (sent > busiestCount_) {
-        busiestCount_ = sent;
-        busiest_ = sender;
-    }
     if (!carriesFrameId(datagram)) return;
-    MsgCount_ = analize(statusBuffer(datagram, sender), merge_);
+    std::optional<NodeRecord> record = decodeStatus(statusBuffer(datagram, sender));
+    MsgCount_ = record ? 1 : 0;
+    if (!record) return;
+    IndexedMerge::Merged merged = merge_.merge(std::move(*record));
+    if (takenHere_.size() < Node_.size()) takenHere_.resize(Node_.size(), 0);
+    if (merged.replacedAddr && takenHere_[merged.index] != 0 &&
+        *merged.replacedAddr != Node_[merged.index].addr) {
+        noteSender(merged.index, std::move(*merged.replacedAddr));
+    }
+    takenHere_[merged.index] = 1;
+}
+
+// A pair that this collection already took from another address: rare, so kept simple.
+void Collection::noteSender(std::size_t index, std::string replaced) {
+    const NodeRecord& record = Node_[index];
+    const auto [at, isNew] = sameMacOf_.try_emplace(index, sameMac_.size());
+    if (isNew) sameMac_.push_back({record.MACad, {std::move(replaced)}});
+    std::vector<std::string>& addresses = sameMac_[at->second].addresses;
+    if (std::find(addresses.begin(), addresses.end(), *record.addr) == addresses.end()) {
+        addresses.push_back(*record.addr);
+    }
+}
+
+void Collection::startLastWindow() {
+    inLastWindow_ = true;
 }
 
 std::string Collection::busiestSender() const {
-    return busiestCount_ > 0 ? addressText(busiest_) : std::string();
+    const SenderCount& judged = lastWindow_.busiestCount > 0 ? lastWindow_ : whole_;
+    return judged.busiestCount > 0 ? addressText(judged.busiest) : std::string();
+}
+
+int Collection::busiestSenderDatagrams() const {
+    return lastWindow_.busiestCount > 0 ? lastWindow_.busiestCount : whole_.busiestCount;
 }
 
 }  // namespace tally

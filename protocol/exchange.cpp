@@ -51,15 +51,22 @@ bool sendOnce(const Bytes& frame, std::string_view host) {
 
 // Receives until 0.3 s pass without a datagram; every datagram restarts the wait. The collection
 // ends at kCollectionCeiling at the latest, keeping what it took, so that a host sending without
-// end cannot hold it. A receive error ends it like the silence does.
+// end cannot hold it; the sender to blame is judged on its last second. A receive error ends it
+// like the silence does.
 void collect(EndpointReader& reader, Collection& collection, ExchangeReport& report) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point ceiling = Clock::now() + kCollectionCeiling;
+    const Clock::time_point lastWindow = ceiling - kNoisyWindow;
+    bool inLastWindow = false;
     const EndpointReader::Take take = [&collection](std::span<const std::uint8_t> datagram,
                                                     const AddressBytes& sender) {
         collection.take(datagram, sender);
     };
     while (true) {
+        if (!inLastWindow && Clock::now() >= lastWindow) {
+            inLastWindow = true;
+            collection.startLastWindow();
+        }
         const int read = reader.readBatch(take);
         if (read < 0) return;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(ceiling - Clock::now());
@@ -97,6 +104,7 @@ void thread_function(std::string_view IPlisten, const ReceiveBufferRequest& buff
         report.datagrams = collection.datagrams();
         report.busiestSender = collection.busiestSender();
         report.busiestSenderDatagrams = collection.busiestSenderDatagrams();
+        report.sameMac = collection.sameMac();
         report.dropped = reader.dropped();
     }
     endpoint.close();

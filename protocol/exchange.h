@@ -44,11 +44,13 @@ struct ExchangeReport {
     // The collection ended at kCollectionCeiling, not after 0.3 s of silence: something kept
     // sending. The replies taken before it are merged.
     bool cutShort = false;
-    // The address that sent the most datagrams during the collection, the own address aside (the
-    // first to reach that count on a tie); empty when no other address sent one. After a cut-short
-    // collection it names the host that keeps sending to port 5454.
+    // The address that sent the most datagrams in the collection's last second before the
+    // ceiling (over the whole collection when it ended sooner), the own address included: a
+    // second program on this computer that sends to port 5454 arrives from it. The first to reach
+    // that count wins a tie; empty when nothing was received. After a cut-short collection it
+    // names the host still sending at the cut, not one that sent a burst early.
     std::string busiestSender;
-    int busiestSenderDatagrams = 0;  // how many datagrams it sent
+    int busiestSenderDatagrams = 0;  // how many datagrams it sent in the stretch judged
     // Datagrams the kernel dropped at the endpoint because its receive buffer was full; -1 where
     // the platform does not tell.
     int dropped = -1;
@@ -62,27 +64,50 @@ struct ExchangeReport {
 void collectDatagram(std::span<const std::uint8_t> datagram, std::string_view senderText,
                      std::string_view ownText, NodeTable& Node, int& MsgCount);
 
+// How long before the ceiling the busiest sender is judged.
+inline constexpr std::chrono::milliseconds kNoisyWindow{1000};
+
 // One collection: the same filters and rules as collectDatagram, a merge through the MAC-pair
-// index, and a count of datagrams per sender. Lives while the collection runs.
+// index, a count of datagrams per sender, and the MAC pairs that answered from more than one
+// address. Lives while the collection runs.
 class Collection {
   public:
     // `ownText` must be a canonical address (writefile checks it before anything is sent).
     Collection(std::string_view ownText, NodeTable& Node, int& MsgCount);
 
     void take(std::span<const std::uint8_t> datagram, const AddressBytes& sender);
+    // From now on the busiest sender is judged on what arrives from here on (the collection's
+    // last second before the ceiling); the count so far stays as the answer if nothing comes.
+    void startLastWindow();
 
     int datagrams() const { return datagrams_; }
     std::string busiestSender() const;
-    int busiestSenderDatagrams() const { return busiestCount_; }
+    int busiestSenderDatagrams() const;
+    const std::vector<SameMacSenders>& sameMac() const { return sameMac_; }
 
   private:
+    // Datagrams per sender over some stretch of the collection, and the first to lead.
+    struct SenderCount {
+        std::unordered_map<std::uint32_t, int> perSender;
+        AddressBytes busiest{};
+        int busiestCount = 0;
+        void count(const AddressBytes& sender);
+    };
+    void noteSender(std::size_t index, std::string replaced);
+
     AddressBytes own_;
+    NodeTable& Node_;
     IndexedMerge merge_;
     int& MsgCount_;
     int datagrams_ = 0;
-    std::unordered_map<std::uint32_t, int> perSender_;
-    AddressBytes busiest_{};
-    int busiestCount_ = 0;
+    SenderCount whole_;
+    SenderCount lastWindow_;
+    bool inLastWindow_ = false;
+    // Per record index: a reply in this collection wrote it (a record from an earlier
+    // collection may carry an older address of the same node).
+    std::vector<std::uint8_t> takenHere_;
+    std::vector<SameMacSenders> sameMac_;
+    std::unordered_map<std::size_t, std::size_t> sameMacOf_;  // record index -> sameMac_ entry
 };
 
 // The exchange. `IPlisten` is the own address (NetData addr), `host` the destination. The node

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <mutex>
 
 namespace tally {
 
@@ -66,6 +67,11 @@ NodeRecord placeholderRecord() {
 
 NodeTable placeholderTable() {
     return {placeholderRecord()};
+}
+
+void resetTable(NodeTable& Node) {
+    Node.clear();
+    Node.push_back(placeholderRecord());
 }
 
 bool isPlaceholder(const NodeTable& Node, std::size_t index) {
@@ -152,8 +158,50 @@ void mergeRecord(NodeTable& Node, NodeRecord record) {
     }
 }
 
-IndexedMerge::IndexedMerge(NodeTable& Node) : Node_(Node) {
+namespace {
+
+// Index storage that outlived its collection. Collections may run on several threads at once
+// (tests, the benchmark), so each takes a spare or makes one, and gives it back.
+template <typename Slot>
+class SpareSlots {
+  public:
+    std::vector<Slot> take() {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (spares_.empty()) return {};
+        std::vector<Slot> slots = std::move(spares_.back());
+        spares_.pop_back();
+        return slots;
+    }
+    void giveBack(std::vector<Slot> slots) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (spares_.size() < kKept) spares_.push_back(std::move(slots));
+    }
+
+  private:
+    static constexpr std::size_t kKept = 4;
+    std::mutex mutex_;
+    std::vector<std::vector<Slot>> spares_;
+};
+
+}  // namespace
+
+template <typename Slot>
+static SpareSlots<Slot>& spareSlots() {
+    static SpareSlots<Slot> spares;
+    return spares;
+}
+
+IndexedMerge::IndexedMerge(NodeTable& Node) : Node_(Node), slots_(spareSlots<Slot>().take()) {
+    // Room for a whole /20 at once, so that a burst never copies the table or the index while it
+    // grows. Pages are touched only as records arrive; a table kept between searches
+    // (resetTable) and the spare index pay this once per run.
+    if (Node_.capacity() < kRoomForRecords) Node_.reserve(kRoomForRecords);
+    if (slots_.capacity() < kRoomForRecords * 4) slots_.reserve(kRoomForRecords * 4);
     rebuild();
+}
+
+IndexedMerge::~IndexedMerge() {
+    spareSlots<Slot>().giveBack(std::move(slots_));
 }
 
 std::uint32_t IndexedMerge::pairHash(const std::array<std::string, 2>& pair) {
@@ -200,22 +248,26 @@ void IndexedMerge::rebuild() {
     }
 }
 
-void IndexedMerge::merge(NodeRecord record) {
+IndexedMerge::Merged IndexedMerge::merge(NodeRecord record) {
     if (isPlaceholder(Node_, 0)) {
         // Happens once per table at most: a decoded record is never a placeholder. The pair that
         // index 0 held may now belong to a later record, so the index is built afresh.
         Node_[0] = std::move(record);
         rebuild();
-        return;
+        return {};
     }
     const std::uint32_t hash = pairHash(record.MACad);
     const Slot& slot = slotFor(record.MACad, hash);
     if (slot.indexPlusOne != 0) {
-        Node_[slot.indexPlusOne - 1] = std::move(record);  // same pair: the slot stays true
-        return;
+        // Same pair: the slot stays true.
+        NodeRecord& known = Node_[slot.indexPlusOne - 1];
+        Merged merged{slot.indexPlusOne - 1, std::move(known.addr)};
+        known = std::move(record);
+        return merged;
     }
     Node_.push_back(std::move(record));
     insertIfNew(Node_.size() - 1);
+    return {Node_.size() - 1, std::nullopt};
 }
 
 int analize(const StatusBuffer& buffer, NodeTable& Node) {

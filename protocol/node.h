@@ -43,6 +43,9 @@ inline constexpr int kNoNodeMixerType = 4;
 
 NodeRecord placeholderRecord();
 NodeTable placeholderTable();
+// Empties the table to the placeholder alone, keeping its storage: the next collection writes
+// into pages the last one touched instead of fresh ones from the system.
+void resetTable(NodeTable& Node);
 
 // True when the record at `index` is the placeholder, that is, no node is known.
 bool isPlaceholder(const NodeTable& Node, std::size_t index);
@@ -76,7 +79,17 @@ void mergeRecord(NodeTable& Node, NodeRecord record);
 class IndexedMerge {
   public:
     explicit IndexedMerge(NodeTable& Node);
-    void merge(NodeRecord record);
+    ~IndexedMerge();
+    IndexedMerge(const IndexedMerge&) = delete;
+    IndexedMerge& operator=(const IndexedMerge&) = delete;
+
+    // Where a record went, and the address of the record it replaced (none when it was appended
+    // or took the placeholder's place).
+    struct Merged {
+        std::size_t index = 0;
+        std::optional<std::string> replacedAddr;
+    };
+    Merged merge(NodeRecord record);
 
   private:
     // An open-addressing table of record indices: small and flat, so that a burst of thousands of
@@ -91,8 +104,12 @@ class IndexedMerge {
     void insertIfNew(std::size_t index);
     void rebuild();
 
+    static constexpr std::size_t kRoomForRecords = 4096;
+
     NodeTable& Node_;
-    std::vector<Slot> slots_;  // a power of two, at most half full
+    // A power of two, at most half full. Its storage comes from a spare kept between collections
+    // and goes back there, so that a burst does not touch fresh pages for its index.
+    std::vector<Slot> slots_;
     std::size_t used_ = 0;
 };
 

@@ -168,6 +168,24 @@ Checked inputsMapCheck(const NodeRecord& record, const InputChoices& choices) {
     return Checked::allowed(receiverSettingsCommand(Tally_Ren));
 }
 
+Checked namedInputsCheck(const NodeRecord& record, const NamedInputs& named) {
+    InputChoices choices = inputChoicesOf(record);
+    for (const auto& [receiver, input] : named) {
+        if (receiver < kFirstReceiver || receiver > kLastReceiver) {
+            return Checked::refused(Refusal::InvalidData);
+        }
+        InputChoice& choice = choices[static_cast<std::size_t>(receiver - 1)];
+        choice.ticked = input.has_value();
+        if (input) choice.input = *input;
+    }
+    const Checked checked = inputsMapCheck(record, choices);
+    if (checked.refusal != Refusal::None) return checked;
+    for (const auto& [receiver, input] : named) {
+        if (!receiverServed(record, receiver)) return Checked::refused(Refusal::NineReceivers);
+    }
+    return checked;
+}
+
 Checked networkSettingsCheck(const NodeRecord& record, std::string_view ownAddress, bool dhcp,
                              std::string_view switcherAddress) {
     if (const Refusal gate = networkSettingsGate(record); gate != Refusal::None) {

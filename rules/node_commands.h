@@ -5,6 +5,7 @@
 // Each check takes the node's record as last reported; nothing here sends or shows anything.
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,6 +85,13 @@ InputChoices inputChoicesOf(const NodeRecord& record);
 // A receiver that is unticked, or that the node does not serve, goes out as 0 and its text is not
 // read; every other text must be an input 0..255. The channel goes back as the record holds it.
 Checked inputsMapCheck(const NodeRecord& record, const InputChoices& choices);
+
+// Receivers named one by one (tally-cli's inputs command): receiver -> the input text, or none to
+// untick it; receivers not named keep the record's inputs. The map's rules apply, with one
+// difference: where the map sends a receiver the node does not serve as 0 without a word, naming
+// one is refused (NineReceivers), so that a script that named it learns that it was not set.
+using NamedInputs = std::map<int, std::optional<std::string>>;
+Checked namedInputsCheck(const NodeRecord& record, const NamedInputs& named);
 
 // Both typed addresses are read with one error count; DHCP is on or off.
 Checked networkSettingsCheck(const NodeRecord& record, std::string_view ownAddress, bool dhcp,

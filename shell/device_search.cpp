@@ -75,7 +75,7 @@ void ChangeNode(App& app) {
 
 void onChanGadjet(App& app) {
     State& state = app.state;
-    state.Node = placeholderTable();
+    resetTable(state.Node);  // keeps the storage: the next burst writes into warm pages
     state.num = 0;
     state.MsgCount = 0;
     pollAll(app);

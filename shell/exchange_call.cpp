@@ -18,7 +18,11 @@ ExchangeReport exchangeInto(App& app, const std::string& host, const Command& co
     }
     if (report.cutShort && !app.state.noisySenderNoticeShown) {
         app.state.noisySenderNoticeShown = true;
-        app.ui.showNotice(noisySenderNotice(report.busiestSender));
+        app.ui.showNotice(noisySenderNotice(report.busiestSender, app.ownAddress()));
+    }
+    if (report.dropped > 0 && !app.state.droppedNoticeShown) {
+        app.state.droppedNoticeShown = true;
+        app.ui.showNotice(droppedRepliesNotice(report.dropped));
     }
     return report;
 }

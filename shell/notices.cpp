@@ -41,11 +41,30 @@ ui::Notice portBusyNotice(const std::string& ownAddress) {
             {{0, taken}}};
 }
 
-ui::Notice noisySenderNotice(const std::string& sender) {
+namespace {
+
+// Who kept sending, in words: a second program on this computer arrives with the own address as
+// its source, and an unknown sender is never shown as an empty address.
+ui::TextTemplate noisySource(const std::string& sender, const std::string& ownAddress) {
+    if (sender.empty()) {
+        return {TR_NOOP("Noisy sender notice", " Кто-то непрерывно шлёт данные на порт 5454: "),
+                {}};
+    }
+    if (sender == ownAddress) {
+        //: %1 is this computer's own IP address: another program on it keeps sending
+        return {TR_NOOP("Noisy sender notice",
+                        " Этот компьютер, %1, непрерывно шлёт данные на порт 5454: "),
+                {sender}};
+    }
     //: %1 is the IP address of the host that keeps sending
-    const ui::TextTemplate noisy{
-        TR_NOOP("Noisy sender notice", " Адрес %1 непрерывно шлёт данные на порт 5454: "),
-        {sender}};
+    return {TR_NOOP("Noisy sender notice", " Адрес %1 непрерывно шлёт данные на порт 5454: "),
+            {sender}};
+}
+
+}  // namespace
+
+ui::Notice noisySenderNotice(const std::string& sender, const std::string& ownAddress) {
+    const ui::TextTemplate noisy = noisySource(sender, ownAddress);
     //: %1 is a number of seconds
     const ui::TextTemplate cut{
         TR_NOOP("Noisy sender notice", " приём ответов прерван через %1 секунды, "),
@@ -59,6 +78,25 @@ ui::Notice noisySenderNotice(const std::string& sender) {
             12,
             "Noisy sender notice",
             {{0, noisy}, {1, cut}}};
+}
+
+ui::Notice droppedRepliesNotice(int dropped) {
+    //: %1 is a number of datagrams
+    const ui::TextTemplate lost{
+        TR_NOOP("Dropped replies notice",
+                " Компьютер потерял %1 входящих пакетов: буфер приёма переполнен, "),
+        {std::to_string(dropped)}};
+    return {TR_NOOP("Dropped replies notice", "Tally replies lost"),
+            {lost.filled(),
+             TR_NOOP("Dropped replies notice", " список устройств может быть неполным. "),
+             TR_NOOP("Dropped replies notice",
+                     " Увеличьте net.core.rmem_max (см. раздел README о неполадках) ")},
+            true,
+            5,
+            TR_NOOP("Dropped replies notice", "Ok"),
+            12,
+            "Dropped replies notice",
+            {{0, lost}}};
 }
 
 ui::Notice oldFirmwareNotice() {

@@ -51,6 +51,8 @@ struct State {
     bool portBusyNoticeShown = false;
     // ...and once per run that a host kept sending to port 5454 until a collection was cut short.
     bool noisySenderNoticeShown = false;
+    // ...and once per run that replies were dropped at this computer (its receive buffer).
+    bool droppedNoticeShown = false;
     OverviewState overview;
     // The clock the overview writes its times with; tests set their own.
     std::function<std::string()> timeOfDay = localTimeOfDay;

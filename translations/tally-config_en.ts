@@ -67,6 +67,30 @@
     </message>
 </context>
 <context>
+    <name>Dropped replies notice</name>
+    <message>
+        <source> Компьютер потерял %1 входящих пакетов: буфер приёма переполнен, </source>
+        <extracomment>%1 is a number of datagrams</extracomment>
+        <translation> This computer dropped %1 incoming datagrams: its receive buffer was full, </translation>
+    </message>
+    <message>
+        <source> список устройств может быть неполным. </source>
+        <translation> so the list of nodes may be incomplete. </translation>
+    </message>
+    <message>
+        <source> Увеличьте net.core.rmem_max (см. раздел README о неполадках) </source>
+        <translation> Raise net.core.rmem_max (see the README&apos;s troubleshooting) </translation>
+    </message>
+    <message>
+        <source>Tally replies lost</source>
+        <translation>Tally replies lost</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
     <name>Inputs map</name>
     <message>
         <source> Применить изменения </source>
@@ -372,6 +396,15 @@
 </context>
 <context>
     <name>Noisy sender notice</name>
+    <message>
+        <source> Кто-то непрерывно шлёт данные на порт 5454: </source>
+        <translation> Something keeps sending data to port 5454: </translation>
+    </message>
+    <message>
+        <source> Этот компьютер, %1, непрерывно шлёт данные на порт 5454: </source>
+        <extracomment>%1 is this computer&apos;s own IP address: another program on it keeps sending</extracomment>
+        <translation> This computer, %1, keeps sending data to port 5454: </translation>
+    </message>
     <message>
         <source> Адрес %1 непрерывно шлёт данные на порт 5454: </source>
         <extracomment>%1 is the IP address of the host that keeps sending</extracomment>

@@ -212,7 +212,7 @@ struct InjectCase {
     std::vector<Injected> datagrams;
     int MsgCount;                            // starts at 0
     std::vector<std::string> recordSenders;  // addr of each record; empty: table unchanged
-    std::string busiestSender;               // the own address never counts
+    std::string busiestSender;               // the own address counts too
 };
 
 void PrintTo(const InjectCase& c, std::ostream* os) {
@@ -266,8 +266,9 @@ Bytes fiveBytes() {
 INSTANTIATE_TEST_SUITE_P(
     Filters, InjectedDatagrams,
     ::testing::Values(
-        // The tool's own address is filtered even for a valid status reply.
-        InjectCase{"OwnAddress", 9, {{"127.1.9.1", statusFrom(1)}}, 0, {}, ""},
+        // The tool's own address is filtered even for a valid status reply, but counted as a
+        // sender: another program on this computer arrives from it.
+        InjectCase{"OwnAddress", 9, {{"127.1.9.1", statusFrom(1)}}, 0, {}, "127.1.9.1"},
         // Five bytes of the identifier are ignored and the collection goes on.
         InjectCase{"FiveBytesThenReply",
                    10,
@@ -300,33 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "127.1.13.21"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A host that never stops sending to port 5454 (here the node's own chatter, every 0.1 s without
-// end) would restart the 0.3 s wait forever: the collection ends at its ceiling instead, keeps the
-// reply it took and names the host. How soon it returns is a benchmark matter; here it must return.
-TEST(ExchangeUdp, EndlessChatterEndsAtTheCeilingWithTheReplyMerged) {
-    constexpr int k = 17;
-    sim::EmulatorOptions options = nodesFor(k);
-    options.chatter = true;
-    options.chatterCount = 0;
-    options.chatterInterval = 100ms;
-    Started nodes(options);
-    ASSERT_TRUE(nodes.ok);
-    NodeTable Node = placeholderTable();
-    int MsgCount = 0;
-
-    const ExchangeReport report =
-        writefile(toolAddress(k), nodeAddress(k), opcode::Poll, {}, Node, MsgCount);
-
-    EXPECT_TRUE(report.cutShort);
-    EXPECT_EQ(report.busiestSender, nodeAddress(k));
-    // Far more datagrams than one silence lets through: the chatter did run on.
-    EXPECT_GT(report.busiestSenderDatagrams, 5);
-    EXPECT_EQ(report.busiestSenderDatagrams, report.datagrams);
-    EXPECT_EQ(MsgCount, 1);  // chatter without the identifier leaves the reply's flag
-    ASSERT_EQ(Node.size(), 1u);
-    EXPECT_EQ(Node[0].addr, std::optional<std::string>(nodeAddress(k)));
-    EXPECT_EQ(Node[0].MACad, (std::array<std::string, 2>{"0x1a", "0x1"}));
-}
+// Endless noise: see exchange_edges_test.cpp.
 
 TEST(ExchangeUdp, PortHeldByAnotherSocketStillSendsTheRequest) {
     constexpr int k = 14;

@@ -99,22 +99,114 @@ TEST(Collection, IgnoresWhatTheSingleDatagramPathIgnores) {
     EXPECT_EQ(table[0].MACad, (std::array<std::string, 2>{"0x1a", "0x5"}));
 }
 
-TEST(Collection, NamesTheBusiestSenderButNeverTheOwnAddress) {
+// The own address counts like any other sender (a second program on this computer arrives from
+// it), though its status replies are never merged.
+TEST(Collection, NamesTheBusiestSenderTheOwnAddressIncluded) {
     NodeTable table = placeholderTable();
     int MsgCount = 0;
     Collection collection(kOwn, table, MsgCount);
     EXPECT_EQ(collection.busiestSender(), "");
     const std::vector<std::uint8_t> noise = hex("00 01 02");
-    for (int i = 0; i < 9; ++i) collection.take(hex(kStatus), {10, 0, 0, 1});  // own poll echoes
     collection.take(hex(kStatus), {10, 0, 0, 7});
     for (int i = 0; i < 3; ++i) collection.take(noise, {10, 0, 0, 3});
     for (int i = 0; i < 3; ++i) collection.take(noise, {10, 0, 0, 4});  // a tie: the first stays
     EXPECT_EQ(collection.busiestSender(), "10.0.0.3");
     EXPECT_EQ(collection.busiestSenderDatagrams(), 3);
-    EXPECT_EQ(collection.datagrams(), 16);
+    for (int i = 0; i < 4; ++i) collection.take(hex(kStatus), {10, 0, 0, 1});  // own echoes
+    EXPECT_EQ(collection.busiestSender(), kOwn);
+    EXPECT_EQ(collection.busiestSenderDatagrams(), 4);
+    EXPECT_EQ(collection.datagrams(), 11);
     EXPECT_EQ(MsgCount, 1);
-    EXPECT_EQ(table.size(), 1u);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].addr, "10.0.0.7");
 }
+
+// An early burst is not blamed once the last window has begun: the sender still sending then is.
+TEST(Collection, JudgesTheBusiestSenderOnTheLastWindow) {
+    NodeTable table = placeholderTable();
+    int MsgCount = 0;
+    Collection collection(kOwn, table, MsgCount);
+    const std::vector<std::uint8_t> noise = hex("00 01 02");
+    for (int i = 0; i < 50; ++i) collection.take(noise, {10, 0, 0, 3});  // the early burst
+    for (int i = 0; i < 5; ++i) collection.take(noise, {10, 0, 0, 4});
+    collection.startLastWindow();
+    EXPECT_EQ(collection.busiestSender(), "10.0.0.3");  // nothing in the window yet
+    collection.take(noise, {10, 0, 0, 3});
+    for (int i = 0; i < 2; ++i) collection.take(noise, {10, 0, 0, 4});
+    EXPECT_EQ(collection.busiestSender(), "10.0.0.4");
+    EXPECT_EQ(collection.busiestSenderDatagrams(), 2);
+    EXPECT_EQ(collection.datagrams(), 58);
+}
+
+// A status reply from `sender` with the second MAC byte `macLow` (the first is 0x1a).
+struct Arrival {
+    AddressBytes sender;
+    std::uint8_t macLow = 5;
+};
+
+struct SameMacCase {
+    const char* name;
+    bool startsWithKnownNode;  // the table holds 0x1a 0x5 at 10.0.0.9 from an earlier collection
+    std::vector<Arrival> arrivals;
+    std::vector<SameMacSenders> expected;
+};
+
+void PrintTo(const SameMacCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SameMacInOneCollection : public ::testing::TestWithParam<SameMacCase> {};
+
+TEST_P(SameMacInOneCollection, IsFoundFromTheRepliesTaken) {
+    const SameMacCase& c = GetParam();
+    NodeTable table = placeholderTable();
+    int MsgCount = 0;
+    if (c.startsWithKnownNode) collectDatagram(hex(kStatus), "10.0.0.9", kOwn, table, MsgCount);
+    Collection collection(kOwn, table, MsgCount);
+    for (const Arrival& arrival : c.arrivals) {
+        std::vector<std::uint8_t> reply = hex(kStatus);
+        reply[17] = arrival.macLow;
+        collection.take(reply, arrival.sender);
+    }
+    EXPECT_EQ(collection.sameMac(), c.expected);
+}
+
+const std::array<std::string, 2> kPair5{"0x1a", "0x5"};
+const std::array<std::string, 2> kPair6{"0x1a", "0x6"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Collections, SameMacInOneCollection,
+    ::testing::Values(
+        SameMacCase{"DistinctPairs", false, {{{10, 0, 0, 7}, 5}, {{10, 0, 0, 8}, 6}}, {}},
+        // One node answering twice (a repeated poll) is one sender.
+        SameMacCase{"OneNodeTwice", false, {{{10, 0, 0, 7}, 5}, {{10, 0, 0, 7}, 5}}, {}},
+        SameMacCase{"TwoSenders",
+                    false,
+                    {{{10, 0, 0, 7}, 5}, {{10, 0, 0, 8}, 6}, {{10, 0, 0, 9}, 5}},
+                    {{kPair5, {"10.0.0.7", "10.0.0.9"}}}},
+        // Every address once, in order of arrival, however the replies alternate.
+        SameMacCase{"ThreeSendersAlternating",
+                    false,
+                    {{{10, 0, 0, 7}, 5},
+                     {{10, 0, 0, 8}, 5},
+                     {{10, 0, 0, 7}, 5},
+                     {{10, 0, 0, 9}, 5},
+                     {{10, 0, 0, 8}, 5}},
+                    {{kPair5, {"10.0.0.7", "10.0.0.8", "10.0.0.9"}}}},
+        SameMacCase{
+            "TwoPairsEachShared",
+            false,
+            {{{10, 0, 0, 7}, 6}, {{10, 0, 0, 8}, 5}, {{10, 0, 0, 9}, 5}, {{10, 0, 0, 10}, 6}},
+            {{kPair5, {"10.0.0.8", "10.0.0.9"}}, {kPair6, {"10.0.0.7", "10.0.0.10"}}}},
+        // The record from an earlier collection carries an older address: not this collection's.
+        SameMacCase{"NodeMovedSinceTheLastCollection", true, {{{10, 0, 0, 7}, 5}}, {}},
+        SameMacCase{"MovedThenSharedHere",
+                    true,
+                    {{{10, 0, 0, 7}, 5}, {{10, 0, 0, 8}, 5}},
+                    {{kPair5, {"10.0.0.7", "10.0.0.8"}}}},
+        // The own address is never merged, so it never shares a pair.
+        SameMacCase{"OwnEcho", false, {{{10, 0, 0, 7}, 5}, {{10, 0, 0, 1}, 5}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tally

@@ -135,7 +135,9 @@ TEST_P(EmulatorMove, AnswersWhereItsNewSettingsPutIt) {
     for (int attempt = 0; attempt < 20 && !back; ++attempt) back = poll(k, now);
     ASSERT_TRUE(back) << "no answer at " << now;
     EXPECT_EQ(nodes.emulator->address(0), now);
-    if (c.moves) EXPECT_FALSE(poll(k, node(k)));  // nothing left at the old address
+    if (c.moves) {
+        EXPECT_FALSE(poll(k, node(k)));  // nothing left at the old address
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

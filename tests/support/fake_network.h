@@ -28,6 +28,9 @@ class FakeNetwork : public Network {
     bool portBusy = false;  // the receiving endpoint cannot be bound: nothing is received
     // A host that keeps sending: every collection ends at the ceiling, naming it.
     std::optional<std::string> noisySender;
+    // Datagrams the kernel dropped at the endpoint in every collection (-1: the platform does not
+    // tell).
+    int dropped = -1;
 
     // Datagrams that arrive during the collection of a frame: sender address text and bytes.
     struct Datagram {
@@ -54,6 +57,7 @@ class FakeNetwork : public Network {
             ++report.datagrams;
             collectDatagram(datagram.bytes, datagram.sender, IPlisten, Node, MsgCount);
         }
+        report.dropped = dropped;
         if (noisySender) {
             report.cutShort = true;
             report.busiestSender = *noisySender;
