@@ -1,6 +1,6 @@
 // What tally-cli's exit code and output promise: exit 0 only when the node itself answered the
 // command in the command's own collection, and warnings that name the real sender of noise.
-// Cases K = 140..159 (nodes at 127.4.K.10 and up); every case binds 127.0.0.1:5454.
+// Cases K = 140..159 (nodes at 127.4.K.10 and up); every case binds kOwn, port 5454.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -147,8 +147,8 @@ TEST(CliNoise, FromThisComputerIsNamedAsThisComputer) {
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err,
-              "tally-cli: warning: this computer, 127.0.0.1, kept sending to port 5454; replies "
-              "were taken for 3 s only\n");
+              "tally-cli: warning: this computer, " + std::string(kOwn) +
+                  ", kept sending to port 5454; replies were taken for 3 s only\n");
     EXPECT_NE(run.out.find("\n" + cliNode(k) + " "), std::string::npos) << run.out;
 }
 
