@@ -92,6 +92,15 @@ class FilledWindowPort : public ui::WindowPort {
         windows_.showOverview(content);
     }
     bool overviewOpen() const override { return windows_.overviewOpen(); }
+    std::optional<std::string> chooseFileToSave(const ui::FileChoice& choice) override {
+        return windows_.chooseFileToSave(choice);
+    }
+    std::optional<std::string> chooseFileToOpen(const ui::FileChoice& choice) override {
+        return windows_.chooseFileToOpen(choice);
+    }
+    void showProgress(const ui::ProgressView& view) override { windows_.showProgress(view); }
+    void closeProgress() override { windows_.closeProgress(); }
+    void pause(std::chrono::milliseconds duration) override { windows_.pause(duration); }
 
   private:
     ui::QtWindowPort& windows_;

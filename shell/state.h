@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "protocol/node.h"
+#include "rules/config_apply.h"
 #include "shell/network.h"
 #include "shell/node_overview.h"
 #include "ui/window_port.h"
@@ -56,6 +57,8 @@ struct State {
     OverviewState overview;
     // The clock the overview writes its times with; tests set their own.
     std::function<std::string()> timeOfDay = localTimeOfDay;
+    // How long "Apply configuration..." waits for a node that restarts; tests wait less.
+    ApplyTimings applyTimings{};
 };
 
 // What a handler works with: the shared state, the windows and the network.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dialogs/handlers.h"
+#include "shell/config_windows.h"
 #include "shell/device_search.h"
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
@@ -38,6 +39,8 @@ const std::map<std::string, Handler>& dispatchTable() {
         {ui::kOverviewRefresh, plain(onOverviewRefresh)},
         {ui::kOverviewTick, plain(onOverviewTick)},
         {ui::kOverviewChoose, onOverviewChoose},
+        {ui::kOverviewSave, onOverviewSave},
+        {ui::kOverviewApply, onOverviewApply},
     };
     return table;
 }

@@ -28,6 +28,217 @@
     </message>
 </context>
 <context>
+    <name>Configuration</name>
+    <message>
+        <source>Конфигурация устройства (*.json)</source>
+        <translation>Node configuration (*.json)</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Устройство не отвечает</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source> %1 не ответило на опрос </source>
+        <translation> %1 did not answer the poll </translation>
+    </message>
+    <message>
+        <source>    радиоканал: %1 -&gt; %2</source>
+        <translation>    radio channel: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    радиоканал: остаётся %1 (в файле %2)</source>
+        <translation>    radio channel: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>    вход приёмника %3: %1 -&gt; %2</source>
+        <translation>    input of receiver %3: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    вход приёмника %3: остаётся %1 (в файле %2)</source>
+        <translation>    input of receiver %3: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>    режим: %1 -&gt; %2</source>
+        <translation>    mode: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    режим: остаётся %1 (в файле %2)</source>
+        <translation>    mode: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>    DHCP: %1 -&gt; %2</source>
+        <translation>    DHCP: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    DHCP: остаётся %1 (в файле %2)</source>
+        <translation>    DHCP: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>    адрес: %1 -&gt; %2</source>
+        <translation>    address: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    адрес: остаётся %1 (в файле %2)</source>
+        <translation>    address: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>    адрес микшера: %1 -&gt; %2</source>
+        <translation>    switcher address: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    адрес микшера: остаётся %1 (в файле %2)</source>
+        <translation>    switcher address: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>Шаг %1: настройки приёмников</source>
+        <translation>Step %1: receiver settings</translation>
+    </message>
+    <message>
+        <source>Шаг %1: режим микшера (устройство перезапустится)</source>
+        <translation>Step %1: node mode (the node restarts)</translation>
+    </message>
+    <message>
+        <source>Шаг %1: сетевые настройки (устройство перезапустится)</source>
+        <translation>Step %1: network settings (the node restarts)</translation>
+    </message>
+    <message>
+        <source>    устройство ответило</source>
+        <translation>    the node answered</translation>
+    </message>
+    <message>
+        <source>    устройство перезапускается: ждём ответа с %1, %2 с</source>
+        <translation>    the node restarts: waiting for an answer from %1, %2 s</translation>
+    </message>
+    <message>
+        <source>    снова отвечает с %1 через %2 с</source>
+        <translation>    answers again from %1 after %2 s</translation>
+    </message>
+    <message>
+        <source>    не ответило с %1 за %2 с</source>
+        <translation>    no answer from %1 in %2 s</translation>
+    </message>
+    <message>
+        <source>Применение конфигурации</source>
+        <translation>Applying a configuration</translation>
+    </message>
+    <message>
+        <source>Конфигурация применена</source>
+        <translation>Configuration applied</translation>
+    </message>
+    <message>
+        <source> Выполнены все шаги: %1 </source>
+        <translation> All %1 steps done </translation>
+    </message>
+    <message>
+        <source> Устройство не ответило на шаг %1 </source>
+        <translation> The node did not answer step %1 </translation>
+    </message>
+    <message>
+        <source> После шага %1 устройство не ответило с %2 за %3 с </source>
+        <translation> After step %1 the node did not answer from %2 within %3 s </translation>
+    </message>
+    <message>
+        <source> Ответы не принимаются: порт 5454 занят </source>
+        <translation> No answer can be heard: port 5454 is in use </translation>
+    </message>
+    <message>
+        <source> Команда шага %1 не отправлена </source>
+        <translation> The command of step %1 could not be sent </translation>
+    </message>
+    <message>
+        <source>Конфигурация применена не полностью</source>
+        <translation>Configuration applied in part</translation>
+    </message>
+    <message>
+        <source> Выполнены шаги: %1 </source>
+        <translation> Steps done: %1 </translation>
+    </message>
+    <message>
+        <source> Не выполнены шаги: %1 </source>
+        <translation> Steps not done: %1 </translation>
+    </message>
+    <message>
+        <source>Применить конфигурацию</source>
+        <translation>Apply configuration</translation>
+    </message>
+    <message>
+        <source>Файл: %1</source>
+        <translation>File: %1</translation>
+    </message>
+    <message>
+        <source>Устройство: %1, прошивка %2</source>
+        <translation>Node: %1, firmware %2</translation>
+    </message>
+    <message>
+        <source>Сохранён: %1 с %2, прошивка %3</source>
+        <translation>Saved: %1 from %2, firmware %3</translation>
+    </message>
+    <message>
+        <source>Внимание: файл сохранён с другого устройства (%1)</source>
+        <translation>Note: the file was saved from another node (%1)</translation>
+    </message>
+    <message>
+        <source>Внимание: в файле другая прошивка (%1)</source>
+        <translation>Note: the file was saved from other firmware (%1)</translation>
+    </message>
+    <message>
+        <source>Внимание: в файле другое число приёмников (%1)</source>
+        <translation>Note: the file has another receiver count (%1)</translation>
+    </message>
+    <message>
+        <source>Устройство уже настроено как в файле: отправлять нечего</source>
+        <translation>The node already matches the file: nothing to send</translation>
+    </message>
+    <message>
+        <source>Взять из файла адрес и DHCP (иначе устройство сохранит свои)</source>
+        <translation>Take the address and DHCP from the file (else the node keeps its own)</translation>
+    </message>
+    <message>
+        <source> Применить </source>
+        <translation> Apply </translation>
+    </message>
+    <message>
+        <source> Отмена </source>
+        <translation> Cancel </translation>
+    </message>
+    <message>
+        <source>Конфигурация не сохранена</source>
+        <translation>Configuration not saved</translation>
+    </message>
+    <message>
+        <source> Значение поля %1 не может быть сохранено: %2 </source>
+        <translation> The value of field %1 cannot be saved: %2 </translation>
+    </message>
+    <message>
+        <source>Сохранить конфигурацию</source>
+        <translation>Save configuration</translation>
+    </message>
+    <message>
+        <source> Файл %1 не записан: %2 </source>
+        <translation> File %1 was not written: %2 </translation>
+    </message>
+    <message>
+        <source>Конфигурация сохранена</source>
+        <translation>Configuration saved</translation>
+    </message>
+    <message>
+        <source> Конфигурация %1 сохранена в %2 </source>
+        <translation> The configuration of %1 is saved in %2 </translation>
+    </message>
+    <message>
+        <source>Файл не принят</source>
+        <translation>File refused</translation>
+    </message>
+    <message>
+        <source> Файл %1 не принят: поле %2: %3 </source>
+        <translation> File %1 refused: field %2: %3 </translation>
+    </message>
+</context>
+<context>
     <name>Connection lost notice</name>
     <message>
         <source>Tally not found</source>

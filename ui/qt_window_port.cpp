@@ -4,7 +4,15 @@
 #include "ui/notice_window.h"
 #include "ui/one_shot_dialog.h"
 #include "ui/overview_window.h"
+#include "ui/translation.h"
 #include "ui/window_icon.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
 
 namespace tally::ui {
 
@@ -45,6 +53,7 @@ void QtWindowPort::closeMainWindow() {
     if (!main_) return;
     main_->closeForReal();
     overview_ = nullptr;
+    progress_.reset();
     main_.reset();
 }
 
@@ -63,6 +72,70 @@ void QtWindowPort::showOverview(const OverviewContent& content) {
         overview_->raise();
         overview_->activateWindow();
     }
+}
+
+namespace {
+
+// Where a file dialog or the progress window stands: beside the overview when it is open.
+QWidget* besideWindow(QWidget* main, QWidget* overview) {
+    return overview != nullptr && overview->isVisible() ? overview : main;
+}
+
+QString shownText(const std::string& context, const std::string& text) {
+    return translatedText(context, text);
+}
+
+}  // namespace
+
+std::optional<std::string> QtWindowPort::chooseFileToSave(const FileChoice& choice) {
+    const QString path = QFileDialog::getSaveFileName(
+        besideWindow(main_.get(), overview_), shownText(choice.context, choice.title),
+        QString::fromStdString(choice.suggestedName), shownText(choice.context, choice.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+std::optional<std::string> QtWindowPort::chooseFileToOpen(const FileChoice& choice) {
+    const QString path = QFileDialog::getOpenFileName(besideWindow(main_.get(), overview_),
+                                                      shownText(choice.context, choice.title),
+                                                      {}, shownText(choice.context, choice.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void QtWindowPort::showProgress(const ProgressView& progress) {
+    if (!progress_) {
+        progress_ = std::make_unique<QWidget>(besideWindow(main_.get(), overview_), Qt::Window);
+        progress_->setObjectName(QStringLiteral("-Progress-"));
+        progress_->setWindowIcon(windowIcon(iconFile_));
+        auto* layout = new QVBoxLayout(progress_.get());
+        auto* lines = new QLabel(progress_.get());
+        lines->setObjectName(QStringLiteral("-ProgressLines-"));
+        lines->setTextFormat(Qt::PlainText);
+        lines->setMinimumWidth(420);
+        layout->addWidget(lines);
+    }
+    progress_->setWindowTitle(shownText(progress.context, progress.title));
+    QStringList shown;
+    for (const TextTemplate& line : progress.lines) {
+        shown << translatedText(progress.context, line.text, line.values);
+    }
+    auto* lines = progress_->findChild<QLabel*>(QStringLiteral("-ProgressLines-"));
+    lines->setText(shown.join(QLatin1Char('\n')));
+    lines->setAccessibleName(shown.isEmpty() ? QString() : shown.back());
+    progress_->show();
+    // Drawn now: the shell goes on with the next exchange without returning to the event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindowPort::closeProgress() {
+    progress_.reset();
+}
+
+void QtWindowPort::pause(std::chrono::milliseconds duration) {
+    QEventLoop loop;
+    QTimer::singleShot(duration, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool QtWindowPort::overviewOpen() const {

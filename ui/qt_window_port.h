@@ -31,6 +31,11 @@ class QtWindowPort : public WindowPort {
     void closeMainWindow() override;
     void showOverview(const OverviewContent& content) override;
     bool overviewOpen() const override;
+    std::optional<std::string> chooseFileToSave(const FileChoice& choice) override;
+    std::optional<std::string> chooseFileToOpen(const FileChoice& choice) override;
+    void showProgress(const ProgressView& progress) override;
+    void closeProgress() override;
+    void pause(std::chrono::milliseconds duration) override;
 
     // The main window while it is open, else nullptr (for tests and screenshots).
     QWidget* mainWindow() const;
@@ -41,6 +46,7 @@ class QtWindowPort : public WindowPort {
     QString iconFile_;
     std::unique_ptr<MainWindow> main_;
     OverviewWindow* overview_ = nullptr;  // a child of the main window, gone with it
+    std::unique_ptr<QWidget> progress_;
 };
 
 }  // namespace tally::ui

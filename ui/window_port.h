@@ -2,6 +2,7 @@
 // The window port: every window is described as data, and shell code talks to windows only through
 // this interface. The Qt implementation renders the descriptions; tests use a scripted one.
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -174,6 +175,23 @@ inline constexpr const char* kOverviewApply = "-OverviewApply-";  // apply a fil
 // The event's text under this key is the id of the row it is about ("" when none is current).
 inline constexpr const char* kOverviewRowKey = "-OverviewRow-";
 
+// A file to choose in the platform's file dialog. Texts are source texts of `context`.
+struct FileChoice {
+    std::string title;
+    std::string filter;         // "Конфигурация (*.json)"
+    std::string suggestedName;  // for saving: the name offered
+    std::string context{};
+};
+
+// A small window beside the others that tells how a long task goes (a node restarting), one line
+// per step so far. Texts are translated in `context`, then filled.
+struct ProgressView {
+    std::string title;
+    std::vector<TextTemplate> lines;
+    std::string context{};
+    bool operator==(const ProgressView&) const = default;
+};
+
 class WindowPort {
   public:
     virtual ~WindowPort() = default;
@@ -195,6 +213,15 @@ class WindowPort {
     virtual void showOverview(const OverviewContent& content) = 0;
     // True while the overview window is open (the operator may close it at any time).
     virtual bool overviewOpen() const = 0;
+
+    // The file the operator chose, or nothing when the dialog was cancelled.
+    virtual std::optional<std::string> chooseFileToSave(const FileChoice& choice) = 0;
+    virtual std::optional<std::string> chooseFileToOpen(const FileChoice& choice) = 0;
+    // Opens the progress window, or shows new lines in it; it is drawn before this returns.
+    virtual void showProgress(const ProgressView& progress) = 0;
+    virtual void closeProgress() = 0;
+    // Waits this long while the windows stay drawn (the operator's input waits meanwhile).
+    virtual void pause(std::chrono::milliseconds duration) = 0;
 };
 
 }  // namespace tally::ui

@@ -99,6 +99,36 @@ class ScriptedPort : public ui::WindowPort {
         overviewIsOpen = true;
     }
     bool overviewOpen() const override { return overviewIsOpen; }
+
+    // File dialogs answer from these, in order; an empty queue cancels.
+    std::vector<ui::FileChoice> fileChoices;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::optional<std::string> chooseFileToSave(const ui::FileChoice& choice) override {
+        return answerFile(choice);
+    }
+    std::optional<std::string> chooseFileToOpen(const ui::FileChoice& choice) override {
+        return answerFile(choice);
+    }
+    std::vector<ui::ProgressView> progress;  // every view shown, in order
+    bool progressOpen = false;
+    void showProgress(const ui::ProgressView& view) override {
+        progress.push_back(view);
+        progressOpen = true;
+    }
+    void closeProgress() override { progressOpen = false; }
+    std::chrono::milliseconds paused{0};
+    void pause(std::chrono::milliseconds duration) override { paused += duration; }
+
+  private:
+    std::optional<std::string> answerFile(const ui::FileChoice& choice) {
+        fileChoices.push_back(choice);
+        if (fileAnswers.empty()) return std::nullopt;
+        std::optional<std::string> answer = std::move(fileAnswers.front());
+        fileAnswers.pop_front();
+        return answer;
+    }
+
+  public:
 };
 
 }  // namespace tally::testing

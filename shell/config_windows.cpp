@@ -1,0 +1,359 @@
+#include "shell/config_windows.h"
+
+#include <QString>
+
+#include "rules/config_plan.h"
+#include "rules/node_config.h"
+#include "shell/exchange_call.h"
+#include "shell/main_window.h"
+#include "shell/notices.h"
+#include "shell/overview.h"
+#include "ui/elements.h"
+#include "ui/tr_noop.h"
+
+namespace tally {
+
+namespace {
+
+constexpr const char* kContext = "Configuration";
+constexpr const char* kWithAddress = "-WithAddress-";
+constexpr const char* kApplyPlan = "-ApplyPlan-";
+
+ui::FileChoice fileChoice(const char* title, std::string suggestedName = {}) {
+    return {title, TR_NOOP("Configuration", "Конфигурация устройства (*.json)"),
+            std::move(suggestedName), kContext};
+}
+
+// A notice of this context: lines that may carry values, then an Ok button.
+ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines) {
+    ui::Notice notice;
+    notice.title = title;
+    notice.context = kContext;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        notice.lines.push_back(lines[i].filled());
+        if (!lines[i].values.empty()) notice.lineTemplates[i] = lines[i];
+    }
+    notice.labelWidth = 20;
+    notice.button = TR_NOOP("Configuration", "Ok");
+    notice.buttonWidth = 8;
+    return notice;
+}
+
+std::string macText(const std::array<std::string, 2>& mac) {
+    return mac[0] + ":" + mac[1];
+}
+
+std::string nodeText(const NodeRecord& record) {
+    return record.addr.value_or(std::string()) + " (" + macText(record.MACad) + ")";
+}
+
+std::string toolVersion(const State& state) {
+    return "tally-config " + state.ver[0] + "." + state.ver[1] + "." + state.ver[2];
+}
+
+// The chosen row's node as it answers now: a poll to its address, in a table of its own.
+std::optional<NodeRecord> pollRow(App& app, const ui::Event& event) {
+    const OverviewNode* row = app.state.overview.nodes.find(event.text(ui::kOverviewRowKey));
+    if (!row || !row->record.addr) return std::nullopt;
+    NodeTable polled = placeholderTable();
+    int MsgCount = 0;
+    exchangeInto(app, *row->record.addr, pollCommand(), polled, MsgCount);
+    for (const NodeRecord& record : polled) {
+        if (record.addr == row->record.addr && record.MACad == row->record.MACad) return record;
+    }
+    app.ui.showNotice(configNotice(
+        TR_NOOP("Configuration", "Устройство не отвечает"),
+        {{TR_NOOP("Configuration", " %1 не ответило на опрос "), {nodeText(row->record)}}}));
+    return std::nullopt;
+}
+
+// The wording of a field in the plan: one that changes, and one that stays although the file holds
+// another value. %1 is the node's value, %2 the file's, %3 the receiver of an input.
+struct FieldWording {
+    const char* change;
+    const char* kept;
+};
+
+FieldWording fieldWording(ConfigField field) {
+    switch (field) {
+        case ConfigField::Channel:
+            return {TR_NOOP("Configuration", "    радиоканал: %1 -> %2"),
+                    TR_NOOP("Configuration", "    радиоканал: остаётся %1 (в файле %2)")};
+        case ConfigField::Input:
+            return {TR_NOOP("Configuration", "    вход приёмника %3: %1 -> %2"),
+                    TR_NOOP("Configuration", "    вход приёмника %3: остаётся %1 (в файле %2)")};
+        case ConfigField::Mode:
+            return {TR_NOOP("Configuration", "    режим: %1 -> %2"),
+                    TR_NOOP("Configuration", "    режим: остаётся %1 (в файле %2)")};
+        case ConfigField::Dhcp:
+            return {TR_NOOP("Configuration", "    DHCP: %1 -> %2"),
+                    TR_NOOP("Configuration", "    DHCP: остаётся %1 (в файле %2)")};
+        case ConfigField::ConfiguredAddress:
+            return {TR_NOOP("Configuration", "    адрес: %1 -> %2"),
+                    TR_NOOP("Configuration", "    адрес: остаётся %1 (в файле %2)")};
+        case ConfigField::Switcher:
+            return {TR_NOOP("Configuration", "    адрес микшера: %1 -> %2"),
+                    TR_NOOP("Configuration", "    адрес микшера: остаётся %1 (в файле %2)")};
+    }
+    return {"    %1 -> %2", "    %1 (%2)"};
+}
+
+ui::TextTemplate changeText(const FieldChange& change, bool kept = false) {
+    const FieldWording wording = fieldWording(change.field);
+    return {kept ? wording.kept : wording.change,
+            {change.from, change.to, std::to_string(change.receiver)}};
+}
+
+const char* stepWording(StepKind kind) {
+    switch (kind) {
+        case StepKind::ReceiverSettings:
+            return TR_NOOP("Configuration", "Шаг %1: настройки приёмников");
+        case StepKind::MixerMode:
+            return TR_NOOP("Configuration", "Шаг %1: режим микшера (устройство перезапустится)");
+        case StepKind::NetworkSettings:
+            return TR_NOOP("Configuration", "Шаг %1: сетевые настройки (устройство перезапустится)");
+    }
+    return "%1";
+}
+
+ui::TextTemplate stepText(const Plan& plan, int step) {
+    return {stepWording(plan.steps[static_cast<std::size_t>(step)].kind),
+            {std::to_string(step + 1)}};
+}
+
+ui::Element line(const ui::TextTemplate& text) {
+    ui::Element element = ui::label(text.text);
+    element.values = text.values;
+    return element;
+}
+
+// The windows' side of the apply loop: each exchange through the shell (so that a held port or a
+// noisy sender is told as everywhere), pauses that keep the windows drawn, and the progress window.
+class WindowLink : public ConfigLink, public ApplyClock, public ApplyObserver {
+  public:
+    WindowLink(App& app, const Plan& plan) : app_(app), plan_(plan) {}
+
+    LinkAnswer exchange(const std::string& host, const Command& command) override {
+        NodeTable answered = placeholderTable();
+        int MsgCount = 0;
+        LinkAnswer answer;
+        answer.report = exchangeInto(app_, host, command, answered, MsgCount);
+        for (NodeRecord& record : answered) {
+            if (record.addr) answer.records.push_back(std::move(record));
+        }
+        return answer;
+    }
+
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
+    void sleepFor(std::chrono::milliseconds pause) override { app_.ui.pause(pause); }
+
+    void stepStarted(int step, const PlanStep&) override { show(stepText(plan_, step)); }
+    void stepAnswered(int, const NodeRecord&) override {
+        show({TR_NOOP("Configuration", "    устройство ответило"), {}});
+    }
+    void waitingForRestart(int, const std::string& address,
+                           std::chrono::seconds elapsed) override {
+        ui::TextTemplate waiting{
+            TR_NOOP("Configuration", "    устройство перезапускается: ждём ответа с %1, %2 с"),
+            {address, std::to_string(elapsed.count())}};
+        // One line that counts up, not a line per poll.
+        if (!lines_.empty() && lines_.back().text == waiting.text) lines_.pop_back();
+        show(std::move(waiting));
+    }
+    void backAfterRestart(int, const NodeRecord& answered, std::chrono::seconds elapsed) override {
+        show({TR_NOOP("Configuration", "    снова отвечает с %1 через %2 с"),
+              {answered.addr.value_or(std::string()), std::to_string(elapsed.count())}});
+    }
+    void gaveUp(int, const std::string& address, std::chrono::seconds elapsed) override {
+        show({TR_NOOP("Configuration", "    не ответило с %1 за %2 с"),
+              {address, std::to_string(elapsed.count())}});
+    }
+
+  private:
+    void show(ui::TextTemplate text) {
+        lines_.push_back(std::move(text));
+        app_.ui.showProgress(
+            {TR_NOOP("Configuration", "Применение конфигурации"), lines_, kContext});
+    }
+
+    App& app_;
+    const Plan& plan_;
+    std::vector<ui::TextTemplate> lines_;
+};
+
+std::string stepList(int from, int to) {
+    std::string steps;
+    for (int step = from; step < to; ++step) {
+        steps += (steps.empty() ? "" : ", ") + std::to_string(step + 1);
+    }
+    return steps.empty() ? "-" : steps;
+}
+
+ui::Notice outcomeNotice(const Plan& plan, const ApplyResult& result) {
+    const int total = static_cast<int>(plan.steps.size());
+    if (result.outcome == ApplyOutcome::Done) {
+        return configNotice(TR_NOOP("Configuration", "Конфигурация применена"),
+                            {{TR_NOOP("Configuration", " Выполнены все шаги: %1 "),
+                              {std::to_string(total)}}});
+    }
+    ui::TextTemplate why;
+    switch (result.outcome) {
+        case ApplyOutcome::NoAnswer:
+            why = {TR_NOOP("Configuration", " Устройство не ответило на шаг %1 "),
+                   {std::to_string(result.failedStep + 1)}};
+            break;
+        case ApplyOutcome::NotBack:
+            why = {TR_NOOP("Configuration",
+                           " После шага %1 устройство не ответило с %2 за %3 с "),
+                   {std::to_string(result.failedStep + 1), result.address,
+                    std::to_string(result.waited.count())}};
+            break;
+        case ApplyOutcome::CannotListen:
+            why = {TR_NOOP("Configuration", " Ответы не принимаются: порт 5454 занят "), {}};
+            break;
+        default:
+            why = {TR_NOOP("Configuration", " Команда шага %1 не отправлена "),
+                   {std::to_string(result.failedStep + 1)}};
+            break;
+    }
+    return configNotice(
+        TR_NOOP("Configuration", "Конфигурация применена не полностью"),
+        {why,
+         {TR_NOOP("Configuration", " Выполнены шаги: %1 "), {stepList(0, result.stepsDone)}},
+         {TR_NOOP("Configuration", " Не выполнены шаги: %1 "),
+          {stepList(result.stepsDone, total)}}});
+}
+
+// The node's last answer joins the main window's table; a refresh shows it when it is the
+// selected node. The overview polls again to show every node as it is now.
+void showNewState(App& app, const NodeRecord& answered) {
+    if (!answered.addr) return;
+    const bool known = !isPlaceholder(app.state.Node, 0);
+    if (known) {
+        mergeRecord(app.state.Node, answered);
+        if (app.selected().MACad == answered.MACad) WindowUPD(app, app.state.num);
+    }
+    onOverviewRefresh(app);
+}
+
+}  // namespace
+
+ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
+                          const NodeRecord& record, const Plan& plan, bool tick) {
+    ui::WindowSpec windowSpec;
+    windowSpec.title = TR_NOOP("Configuration", "Применить конфигурацию");
+    windowSpec.context = kContext;
+    auto add = [&](const ui::TextTemplate& text) { windowSpec.rows.push_back({line(text)}); };
+    add({TR_NOOP("Configuration", "Файл: %1"), {file}});
+    add({TR_NOOP("Configuration", "Устройство: %1, прошивка %2"),
+         {nodeText(record), record.FW_NAMBER[0] + "." + record.FW_NAMBER[1]}});
+    add({TR_NOOP("Configuration", "Сохранён: %1 с %2, прошивка %3"),
+         {config.savedAt, macText(config.mac), config.firmware[0] + "." + config.firmware[1]}});
+    if (plan.otherNode) {
+        add({TR_NOOP("Configuration", "Внимание: файл сохранён с другого устройства (%1)"),
+             {macText(config.mac)}});
+    }
+    if (plan.otherFirmware) {
+        add({TR_NOOP("Configuration", "Внимание: в файле другая прошивка (%1)"),
+             {config.firmware[0] + "." + config.firmware[1]}});
+    }
+    if (plan.otherReceivers) {
+        add({TR_NOOP("Configuration", "Внимание: в файле другое число приёмников (%1)"),
+             {std::to_string(config.receivers)}});
+    }
+    windowSpec.rows.push_back({ui::label({})});
+    if (plan.empty()) {
+        add({TR_NOOP("Configuration", "Устройство уже настроено как в файле: отправлять нечего"),
+             {}});
+    }
+    for (int step = 0; step < static_cast<int>(plan.steps.size()); ++step) {
+        add(stepText(plan, step));
+        for (const FieldChange& change : plan.steps[static_cast<std::size_t>(step)].changes) {
+            add(changeText(change));
+        }
+    }
+    for (const FieldChange& kept : plan.kept) add(changeText(kept, true));
+    windowSpec.rows.push_back({ui::label({})});
+    windowSpec.rows.push_back({ui::checkBox(
+        TR_NOOP("Configuration", "Взять из файла адрес и DHCP (иначе устройство сохранит свои)"),
+        kWithAddress, tick)});
+    windowSpec.rows.push_back({ui::blank(23, ui::Justify::Right),
+                               ui::button(TR_NOOP("Configuration", " Применить "), kApplyPlan, 12),
+                               ui::button(TR_NOOP("Configuration", " Отмена "), {}, 10)});
+    return windowSpec;
+}
+
+void onOverviewSave(App& app, const ui::Event& event) {
+    const std::optional<NodeRecord> record = pollRow(app, event);
+    if (!record) return;
+    const ConfigRead config = configOf(*record, toolVersion(app.state), configTimestampNow());
+    if (!config.config) {
+        app.ui.showNotice(configNotice(
+            TR_NOOP("Configuration", "Конфигурация не сохранена"),
+            {{TR_NOOP("Configuration", " Значение поля %1 не может быть сохранено: %2 "),
+              {config.problem.field, config.problem.reason}}}));
+        return;
+    }
+    const std::optional<std::string> path = app.ui.chooseFileToSave(fileChoice(
+        TR_NOOP("Configuration", "Сохранить конфигурацию"), configFileName(record->MACad)));
+    if (!path) return;
+    std::string error;
+    if (!writeConfigFile(QString::fromStdString(*path), *config.config, &error)) {
+        app.ui.showNotice(configNotice(TR_NOOP("Configuration", "Конфигурация не сохранена"),
+                                       {{TR_NOOP("Configuration", " Файл %1 не записан: %2 "),
+                                         {*path, error}}}));
+        return;
+    }
+    app.ui.showNotice(configNotice(
+        TR_NOOP("Configuration", "Конфигурация сохранена"),
+        {{TR_NOOP("Configuration", " Конфигурация %1 сохранена в %2 "), {nodeText(*record), *path}}}));
+}
+
+void onOverviewApply(App& app, const ui::Event& event) {
+    if (!app.state.overview.nodes.find(event.text(ui::kOverviewRowKey))) return;
+    const std::optional<std::string> path =
+        app.ui.chooseFileToOpen(fileChoice(TR_NOOP("Configuration", "Применить конфигурацию")));
+    if (!path) return;
+    // The file is read and checked before anything, even the poll, goes out.
+    const ConfigRead read = readConfigFile(QString::fromStdString(*path));
+    if (!read.config) {
+        app.ui.showNotice(configNotice(
+            TR_NOOP("Configuration", "Файл не принят"),
+            {{TR_NOOP("Configuration", " Файл %1 не принят: поле %2: %3 "),
+              {*path, read.problem.field.empty() ? std::string("-") : read.problem.field,
+               read.problem.reason}}}));
+        return;
+    }
+    const std::optional<NodeRecord> record = pollRow(app, event);
+    if (!record) return;
+
+    bool withAddress = false;
+    Plan plan = planConfig(*read.config, *record, {withAddress});
+    while (true) {
+        if (plan.refused()) {
+            if (const std::optional<ui::Notice> why = refusalNotice(plan.refusal)) {
+                app.ui.showNotice(*why);
+            }
+            return;
+        }
+        const ui::Event answer =
+            app.ui.showDialog(planDialog(*path, *read.config, *record, plan, withAddress));
+        if (answer.closed || answer.name != kApplyPlan) return;
+        // What is confirmed is what was shown: a changed tick shows the new plan first.
+        if (answer.ticked(kWithAddress) == withAddress) break;
+        withAddress = answer.ticked(kWithAddress);
+        plan = planConfig(*read.config, *record, {withAddress});
+    }
+    if (plan.empty()) return;
+
+    WindowLink link(app, plan);
+    const ApplyResult result =
+        applyPlan(plan, *record, link, link, link, app.state.applyTimings);
+    app.ui.closeProgress();
+    app.ui.showNotice(outcomeNotice(plan, result));
+    showNewState(app, result.last);
+}
+
+}  // namespace tally
