@@ -7,16 +7,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 
+#include "rules/config_plan.h"
+#include "rules/node_config.h"
+#include "shell/config_windows.h"
 #include "shell/main_window.h"
 #include "shell/overview.h"
 #include "shell/state.h"
 #include "ui/overview_window.h"
 #include "ui/qt_window_port.h"
+#include "tests/ui/modal.h"
 #include "ui/theme.h"
 
 namespace tally {
@@ -89,6 +94,46 @@ TEST(OverviewLook, ThreeNodesOneSilentOneInTestMode) {
             dir + QStringLiteral("/main_window_with_overview_button.png")));
     }
     windows.closeMainWindow();
+}
+
+}  // namespace
+}  // namespace tally
+
+namespace tally {
+namespace {
+
+// The plan dialog for a spare in vMix mode that takes a BlackMagic studio node's file: every line
+// whole. Saved as plan_dialog.png with TALLY_SCREENSHOT_DIR.
+TEST(OverviewLook, PlanDialogShowsEveryStepAndChange) {
+    ui::applyTheme(*qApp);
+    NodeRecord source = studioNode("192.168.10.21", "0x1", 0, 4, "5", 0);
+    source.Tally_Ren[2] = 7;
+    NodeRecord spare = studioNode("192.168.10.30", "0x9", 1, 1, "5", 0);
+    spare.IP_ATEM = "192.168.10.250";
+    const ConfigRead config = configOf(source, "tally-config 43.5.2022", "2026-12-15T19:40:00Z");
+    ASSERT_TRUE(config.config);
+    const Plan plan = planConfig(*config.config, spare, {});
+    ASSERT_EQ(plan.steps.size(), 3u);
+
+    ui::QtWindowPort windows;
+    bool seen = false;
+    tally::testing::whenModalShown([&seen](QWidget& dialog) {
+        seen = true;
+        QCoreApplication::processEvents();
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+        }
+        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/plan_dialog.png")));
+        }
+        dialog.close();
+    });
+    windows.showDialog(planDialog("/home/operator/studio-a/0x1a-0x1.json", *config.config, spare,
+                                  plan, false));
+    EXPECT_TRUE(seen);
 }
 
 }  // namespace
