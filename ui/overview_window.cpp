@@ -79,6 +79,9 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setTabKeyNavigation(false);  // Tab leaves the table; arrows move inside it
     table_->verticalHeader()->hide();
+    // Every column as wide as its widest text, also after a refresh brings a longer one ("no answer
+    // since ..."); the window grows to show them all.
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setMinimumSize(900, 200);
     layout->addWidget(table_, 1);
@@ -119,10 +122,9 @@ void OverviewWindow::setContent(const OverviewContent& content) {
     if (!sortedOnce_ && model_->columnCount() > 0) {
         // First by address; the operator's own choice of column stays from then on.
         table_->sortByColumn(0, Qt::AscendingOrder);
-        table_->resizeColumnsToContents();
-        fitTableWidth();
         sortedOnce_ = true;
     }
+    fitTableWidth();
     if (!table_->currentIndex().isValid() && sorted_->rowCount() > 0) {
         table_->setCurrentIndex(sorted_->index(0, 0));
     }
@@ -195,7 +197,11 @@ void OverviewWindow::setTexts(const OverviewContent& content) {
 // across the whole row.
 void OverviewWindow::fitTableWidth() {
     const int frame = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
-    int wanted = table_->horizontalHeader()->length() + frame;
+    QHeaderView* header = table_->horizontalHeader();
+    int wanted = frame;
+    for (int column = 0; column < header->count(); ++column) {
+        wanted += header->sectionSize(column);
+    }
     if (const QScreen* screen = this->screen()) {
         wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
     }
