@@ -14,6 +14,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/network_poll.h"
 #include "cli/node_exchange.h"
 #include "cli/plan_output.h"
 #include "cli/refusal_message.h"
@@ -63,9 +64,9 @@ int saveAll(const Invocation& call) {
         std::cerr << "tally-cli: cannot make the folder " << call.arguments.front() << "\n";
         return kBadUsage;
     }
-    const Exchanged polled = exchangeWith(call.own.addr, *call.own.broadcast, pollCommand());
-    if (const std::optional<int> held = portHeld(polled, call.own.addr)) return *held;
-    const std::vector<NodeRecord> records = answeredRecords(polled.Node);
+    const NetworkPoll polled = pollNetwork(call);
+    if (polled.exitCode) return *polled.exitCode;
+    const std::vector<NodeRecord>& records = polled.records;
     if (records.empty()) {
         std::cerr << "tally-cli: no node answered the poll to " << *call.own.broadcast << '\n';
         return kNoReply;

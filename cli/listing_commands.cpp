@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/network_poll.h"
 #include "cli/node_exchange.h"
 #include "cli/record_output.h"
 #include "netif/system_addresses.h"
@@ -37,15 +38,9 @@ int runInterfaces(const Invocation& call) {
 }
 
 int runScan(const Invocation& call) {
-    if (!call.own.broadcast) {
-        std::cerr << "tally-cli: " << call.own.addr
-                  << " has no broadcast address (a point-to-point link): poll nodes one by one "
-                     "with 'tally-cli show NODE'\n";
-        return kBadUsage;
-    }
-    const Exchanged polled = exchangeWith(call.own.addr, *call.own.broadcast, pollCommand());
-    if (const std::optional<int> held = portHeld(polled, call.own.addr)) return *held;
-    const std::vector<NodeRecord> records = answeredRecords(polled.Node);
+    const NetworkPoll polled = pollNetwork(call);
+    if (polled.exitCode) return *polled.exitCode;
+    const std::vector<NodeRecord>& records = polled.records;
     if (records.empty()) {
         std::cerr << "tally-cli: no node answered the poll to " << *call.own.broadcast << '\n';
         return kNoReply;

@@ -12,8 +12,8 @@ NetworkPoll pollNetwork(const Invocation& call) {
     NetworkPoll poll;
     if (!call.own.broadcast) {
         std::cerr << "tally-cli: " << call.own.addr
-                  << " has no broadcast address (a point-to-point link): poll nodes one by one "
-                     "with 'tally-cli show NODE'\n";
+                  << " has no broadcast address (a point-to-point link): name the nodes one by "
+                     "one\n";
         poll.exitCode = kBadUsage;
         return poll;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // One broadcast poll of every node on --from's network, for the commands that look at all of them
-// (check, watch).
+// (scan, check, watch, save --all).
 
 #include <optional>
 #include <vector>

@@ -39,12 +39,8 @@ ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& 
     return notice;
 }
 
-std::string macText(const std::array<std::string, 2>& mac) {
-    return mac[0] + ":" + mac[1];
-}
-
 std::string nodeText(const NodeRecord& record) {
-    return record.addr.value_or(std::string()) + " (" + macText(record.MACad) + ")";
+    return record.addr.value_or(std::string()) + " (" + rowId(record.MACad) + ")";
 }
 
 std::string toolVersion(const State& state) {
@@ -250,10 +246,10 @@ ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
     add({TR_NOOP("Configuration", "Устройство: %1, прошивка %2"),
          {nodeText(record), record.FW_NAMBER[0] + "." + record.FW_NAMBER[1]}});
     add({TR_NOOP("Configuration", "Сохранён: %1 с %2, прошивка %3"),
-         {config.savedAt, macText(config.mac), config.firmware[0] + "." + config.firmware[1]}});
+         {config.savedAt, rowId(config.mac), config.firmware[0] + "." + config.firmware[1]}});
     if (plan.otherNode) {
         add({TR_NOOP("Configuration", "Внимание: файл сохранён с другого устройства (%1)"),
-             {macText(config.mac)}});
+             {rowId(config.mac)}});
     }
     if (plan.otherFirmware) {
         add({TR_NOOP("Configuration", "Внимание: в файле другая прошивка (%1)"),

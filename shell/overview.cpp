@@ -163,10 +163,6 @@ ui::OverviewContent overviewContent(const State& state) {
     return content;
 }
 
-void onOverview(App& app) {
-    pollAndShow(app);
-}
-
 void onOverviewRefresh(App& app) {
     pollAndShow(app);
 }

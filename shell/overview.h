@@ -10,10 +10,10 @@ namespace tally {
 // What the overview shows for the state as it is: rows, findings and the poll's line.
 ui::OverviewContent overviewContent(const State& state);
 
-// The main window's overview button: polls every node and opens the overview.
-void onOverview(App& app);
-// The overview's refresh button, and its timer while the window is open.
+// The main window's overview button and the overview's refresh button: polls every node and shows
+// them in the overview, opening it when it is closed.
 void onOverviewRefresh(App& app);
+// The overview's timer, while the window is open.
 void onOverviewTick(App& app);
 // Return or a double-click on a row: that node becomes the main window's node.
 void onOverviewChoose(App& app, const ui::Event& event);

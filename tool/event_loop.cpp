@@ -35,7 +35,7 @@ const std::map<std::string, Handler>& dispatchTable() {
         {"-test-", plain(onTest)},
         {"-sendSettings-", onSendSettings},
         {"-Exit-", plain(onExit)},
-        {kOverviewButton, plain(onOverview)},
+        {kOverviewButton, plain(onOverviewRefresh)},
         {ui::kOverviewRefresh, plain(onOverviewRefresh)},
         {ui::kOverviewTick, plain(onOverviewTick)},
         {ui::kOverviewChoose, onOverviewChoose},

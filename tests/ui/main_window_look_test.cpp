@@ -19,6 +19,7 @@
 #include "shell/node_line.h"
 #include "shell/notices.h"
 #include "shell/state.h"
+#include "tests/support/no_network.h"
 #include "tests/ui/modal.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
@@ -27,15 +28,7 @@
 namespace tally {
 namespace {
 
-// WindowUPD sends nothing; a network is only needed to build the App.
-class NoNetwork : public Network {
-  public:
-    std::vector<AddressEntry> addressEntries() override { return {}; }
-    ExchangeReport writefile(const std::string&, const std::string&, const Opcode&, const Payload&,
-                             NodeTable&, int&) override {
-        return {};
-    }
-};
+using testing::NoNetwork;
 
 NodeRecord node(std::string addr, std::string major, std::string minor, int mixer, int multi,
                 int testmode) {

@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/overview.h"
 #include "shell/state.h"
+#include "tests/support/no_network.h"
 #include "ui/overview_window.h"
 #include "ui/qt_window_port.h"
 #include "tests/ui/modal.h"
@@ -27,14 +28,7 @@
 namespace tally {
 namespace {
 
-class NoNetwork : public Network {
-  public:
-    std::vector<AddressEntry> addressEntries() override { return {}; }
-    ExchangeReport writefile(const std::string&, const std::string&, const Opcode&, const Payload&,
-                             NodeTable&, int&) override {
-        return {};
-    }
-};
+using testing::NoNetwork;
 
 NodeRecord studioNode(std::string addr, std::string macLow, int mixer, int channel,
                       std::string minor, int testmode) {
