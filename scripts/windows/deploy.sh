@@ -44,15 +44,14 @@ if [ "$needs_gui" = 1 ]; then
   done
 fi
 
-# Windows' own DLLs: those MinGW has an import library for (lib<name>.a, any case).
+# Windows' own DLLs: those MinGW has an import library for (lib<name>.a, any case). The folders
+# are searched first, so a DLL we ship never counts as Windows' own.
 declare -A windows_own=()
 for library in "/usr/$mingw/lib"/lib*.a; do
   name="$(basename "$library" .a)"
   name="${name#lib}"
   windows_own["${name,,}"]=1
 done
-# Found on the search path before that test, so a MinGW runtime DLL with an import library
-# (libwinpthread-1.dll) is still copied.
 
 declare -A seen=()
 missing=()
