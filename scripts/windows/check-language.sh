@@ -3,13 +3,15 @@
 # the title of its first window (the network card choice) from X: English with LANGUAGE=en, the
 # source texts with a Russian locale. Both cases, so the check is known to tell them apart.
 #   check-language.sh <folder>
+# Each case waits at most TALLY_LANGUAGE_SECONDS (default 60: a first start in a fresh wine prefix
+# on a busy machine is slow) and ends as soon as the title is there.
 # Wine 8 takes the Windows interface language from the locale variables (LC_ALL, LC_MESSAGES,
 # LANG), not from LANGUAGE: each case sets both, and unsets the others.
 set -uo pipefail
 TALLY_ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$TALLY_ROOT/scripts/windows/common.sh"
 dir="$(cd "$1" && pwd)"
-seconds="${TALLY_START_SECONDS:-30}"
+seconds="${TALLY_LANGUAGE_SECONDS:-60}"
 
 tally_wine_ready
 cd "$dir" || exit 1
@@ -28,7 +30,7 @@ watch_title() {
     fi
     sleep 0.2
   done
-  xwininfo -root -tree 2>/dev/null | grep -o '"[^"]*"' | sort -u >"$titles"
+  xwininfo -root -tree 2>&1 | grep -o '"[^"]*"' | sort -u >"$titles"
   kill "$program" 2>/dev/null
   wait "$program" 2>/dev/null
   return "$found"

@@ -3,8 +3,9 @@
 # window programs load at run time, and the MinGW runtime DLLs.
 #   deploy.sh <folder> <qt-prefix> <program.exe>...
 # DLLs are found by following each file's import table (objdump -p), so only what is needed goes
-# in. A DLL that MinGW links through an import library of its own (libkernel32.a for
-# KERNEL32.dll, libws2_32.a for WS2_32.dll, ...) is Windows' own and stays out. Any other DLL must
+# in. Windows' own DLLs stay out: those MinGW links through an import library of the same name
+# (libkernel32.a for KERNEL32.dll, libws2_32.a for WS2_32.dll, ...) and the API sets
+# (api-ms-win-*.dll, ext-ms-win-*.dll), which the Windows loader resolves. Any other DLL must
 # lie in one of the folders below: one that does not stops the deploy, naming it and who imports
 # it, rather than making a folder that fails on the operator's machine.
 set -euo pipefail
@@ -73,7 +74,8 @@ while [ ${#queue[@]} -gt 0 ]; do
     if [ -n "$found" ]; then
       cp "$found" "$dest/$dll"
       queue+=("$dest/$dll")
-    elif [ -z "${windows_own[${key%.dll}]:-}" ]; then
+    elif [ -z "${windows_own[${key%.dll}]:-}" ] && [[ "$key" != api-ms-win-* ]] &&
+      [[ "$key" != ext-ms-win-* ]]; then
       missing+=("$dll (imported by $(basename "$file"))")
     fi
   done
