@@ -47,8 +47,12 @@ apt_private=(
 apt-get "${apt_private[@]}" update -qq >&2
 # Debian's Qt source must match the host tools (qt6-base-dev-tools) in version.
 host_version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
-(cd "$work/src" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$host_version" >&2 ||
-  apt-get "${apt_private[@]}" source --download-only qt6-base >&2)
+# No other version is taken in its place: Qt built from it would not match the host tools.
+if ! (cd "$work/src" && apt-get "${apt_private[@]}" source --download-only "qt6-base=$host_version" >&2); then
+  echo "fetch-qt-source: Debian's qt6-base source $host_version (the version of the installed" \
+    "qt6-base-dev-tools) is not on the mirror; upgrade qt6-base-dev-tools and try again" >&2
+  exit 1
+fi
 (cd "$work/src" && dpkg-source --no-check -x ./qt6-base_*.dsc >&2)
 src=$(find "$work/src" -maxdepth 1 -type d -name 'qt6-base-*' | head -n1)
 echo "$src"
