@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Unpacks the zip and checks that the program starts from it under wine, and that the start check
-# does notice a missing DLL or platform plugin (a check that cannot fail proves nothing).
+# Unpacks the zip and checks under wine that the program starts from it, that its windows speak
+# English with LANGUAGE=en, that tally-cli.exe runs and finds an emulated node, and that the start
+# check does notice a missing DLL or platform plugin (a check that cannot fail proves nothing).
 #   check-zip.sh <tally-config-<version>-win64.zip>
 set -euo pipefail
 TALLY_ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -18,6 +19,8 @@ echo "check-zip: $(find "$dir" -type f | wc -l) files, every required one presen
 
 "$windows/check-start.sh" "$dir" offscreen
 "$windows/check-start.sh" "$dir" windows
+"$windows/check-language.sh" "$dir"
+"$windows/check-cli.sh" "$dir"
 
 # Each broken copy must make the start check fail.
 broken_case() {

@@ -6,9 +6,11 @@ source "$TALLY_ROOT/scripts/common.sh"
 
 # MinGW-w64 with posix threads, the host Qt tools that match Debian's Qt source (moc, uic, rcc;
 # lrelease for the English translation), wine to run the results, NSIS for the installer, Xvfb for
-# a window under wine.
+# a window under wine and xwininfo (x11-utils) to read its title, ss (iproute2) to see the emulated
+# nodes listen.
 TALLY_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine wine64 ninja-build
-  qt6-base-dev-tools qt6-l10n-tools nsis xvfb xauth zip unzip dpkg-dev xz-utils)
+  qt6-base-dev-tools qt6-l10n-tools nsis xvfb xauth x11-utils iproute2 zip unzip dpkg-dev xz-utils
+  util-linux)
 
 TALLY_CACHE="${TALLY_CACHE:-$HOME/.cache/tally-config}"
 TALLY_QT_WIN="${TALLY_QT_WIN:-$TALLY_CACHE/qt-6.4.2-win64}"
@@ -48,9 +50,9 @@ tally_wine_stop() {
   wineserver -k >/dev/null 2>&1 || true
 }
 
-# What an unpacked or installed tool folder must hold besides the DLLs the programs import: the
-# plugins Qt loads by name and the icon file every window reads.
-TALLY_WINDOWS_FILES=(tally-config.exe logo_ico.ico README.txt platforms/qwindows.dll
+# What an unpacked or installed tool folder must hold besides the DLLs the programs import: both
+# programs, the plugins Qt loads by name and the icon file every window reads.
+TALLY_WINDOWS_FILES=(tally-config.exe tally-cli.exe logo_ico.ico README.txt platforms/qwindows.dll
   platforms/qoffscreen.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
 
 # Fails, naming each one, when a folder lacks one of those files.
@@ -60,4 +62,35 @@ tally_windows_files_present() {
     [ -f "$dir/$file" ] || { echo "$dir lacks $file"; lacking=1; }
   done
   return "$lacking"
+}
+
+# Whatever binds 127.0.0.1:5454 or sends to the loopback broadcast runs under this lock, which the
+# other loopback tests on this machine take too; then no two of them hear each other's nodes.
+# tally_loopback_lock waits for it (on file descriptor 9); tally_loopback_unlock lets it go.
+TALLY_LOOPBACK_LOCK="${TALLY_LOOPBACK_LOCK:-/tmp/tally-loopback.lock}"
+tally_loopback_lock() {
+  exec 9>>"$TALLY_LOOPBACK_LOCK"
+  flock 9
+}
+tally_loopback_unlock() {
+  flock -u 9
+  exec 9>&-
+}
+
+# Builds the Linux node emulator (for the Windows programs to talk to) and prints its path.
+tally_linux_sim() {
+  local dir="$TALLY_ROOT/build-windows-linux"
+  cmake -S "$TALLY_ROOT" -B "$dir" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$dir" --target tally-node-sim --parallel "$(nproc)" >/dev/null
+  echo "$dir/sim/tally-node-sim"
+}
+
+# Waits until something listens on UDP <address>:5454, at most 5 s.
+tally_wait_listening() {
+  local address="$1"
+  for _ in $(seq 50); do
+    ss -Hlun "src $address:5454" | grep -q . && return 0
+    sleep 0.1
+  done
+  return 1
 }

@@ -3,7 +3,11 @@
 # window programs load at run time, and the MinGW runtime DLLs.
 #   deploy.sh <folder> <qt-prefix> <program.exe>...
 # DLLs are found by following each file's import table (objdump -p), so only what is needed goes
-# in. A DLL found in none of the folders below is Windows' own (KERNEL32.dll, WS2_32.dll, ...).
+# in. Windows' own DLLs stay out: those MinGW links through an import library of the same name
+# (libkernel32.a for KERNEL32.dll, libws2_32.a for WS2_32.dll, ...) and the API sets
+# (api-ms-win-*.dll, ext-ms-win-*.dll), which the Windows loader resolves. Any other DLL must
+# lie in one of the folders below: one that does not stops the deploy, naming it and who imports
+# it, rather than making a folder that fails on the operator's machine.
 set -euo pipefail
 dest="$1"
 qt="$2"
@@ -41,25 +45,55 @@ if [ "$needs_gui" = 1 ]; then
   done
 fi
 
+# Windows' own DLLs: those MinGW has an import library for (lib<name>.a, any case). The folders
+# are searched first, so a DLL we ship never counts as Windows' own.
+declare -A windows_own=()
+for library in "/usr/$mingw/lib"/lib*.a; do
+  name="$(basename "$library" .a)"
+  name="${name#lib}"
+  windows_own["${name,,}"]=1
+done
+
 declare -A seen=()
+missing=()
 while [ ${#queue[@]} -gt 0 ]; do
   file="${queue[0]}"
   queue=("${queue[@]:1}")
-  for dll in $("$objdump" -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r'); do
+  imports="$("$objdump" -p "$file")" || { echo "deploy: objdump cannot read $file" >&2; exit 1; }
+  for dll in $(sed -n 's/^\s*DLL Name: //p' <<<"$imports" | tr -d '\r'); do
     key="${dll,,}"
     [ -n "${seen[$key]:-}" ] && continue
     seen[$key]=1
+    found=""
     for dir in "${search[@]}"; do
       if [ -f "$dir/$dll" ]; then
-        cp "$dir/$dll" "$dest/$dll"
-        queue+=("$dest/$dll")
+        found="$dir/$dll"
         break
       fi
     done
+    if [ -n "$found" ]; then
+      cp "$found" "$dest/$dll"
+      queue+=("$dest/$dll")
+    elif [ -z "${windows_own[${key%.dll}]:-}" ] && [[ "$key" != api-ms-win-* ]] &&
+      [[ "$key" != ext-ms-win-* ]]; then
+      missing+=("$dll (imported by $(basename "$file"))")
+    fi
   done
 done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "deploy: not found in ${search[*]}:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  exit 1
+fi
 
-# The GNU toolchain keeps symbols in release DLLs; stripping halves the Qt DLLs.
-find "$dest" -name '*.dll' -o -name '*.exe' | while read -r binary; do
-  $mingw-strip --strip-unneeded "$binary"
-done
+# The GNU toolchain keeps symbols in release DLLs; stripping halves the Qt DLLs. Every file is
+# stripped and every failure counts, not only the last one.
+unstripped=()
+while IFS= read -r -d '' binary; do
+  "$mingw-strip" --strip-unneeded "$binary" || unstripped+=("$binary")
+done < <(find "$dest" -type f \( -name '*.dll' -o -name '*.exe' \) -print0)
+if [ ${#unstripped[@]} -gt 0 ]; then
+  echo "deploy: could not strip:" >&2
+  printf '  %s\n' "${unstripped[@]}" >&2
+  exit 1
+fi

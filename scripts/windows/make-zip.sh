@@ -11,8 +11,10 @@ version="$(tally_version)"
 name="tally-config-$version-win64"
 stage="$build/$name"
 
-programs=("$build/app/tally-config.exe")
-[ -f "$build/cli/tally-cli.exe" ] && programs+=("$build/cli/tally-cli.exe")
+programs=("$build/app/tally-config.exe" "$build/cli/tally-cli.exe")
+for program in "${programs[@]}"; do
+  [ -f "$program" ] || { echo "make-zip: $program was not built" >&2; exit 1; }
+done
 
 rm -rf "$stage" "$stage.zip"
 "$TALLY_ROOT/scripts/windows/deploy.sh" "$stage" "$TALLY_QT_WIN" "${programs[@]}"

@@ -6,7 +6,6 @@ TALLY_ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 source "$TALLY_ROOT/scripts/windows/common.sh"
 windows="$TALLY_ROOT/scripts/windows"
 build="$TALLY_ROOT/build-windows-tests"
-linux_build="$TALLY_ROOT/build-windows-linux"
 
 "$windows/build-googletest.sh" "$TALLY_CACHE/googletest-win64"
 "$windows/cross-build.sh" "$build" all -DBUILD_TESTING=ON \
@@ -16,9 +15,7 @@ linux_build="$TALLY_ROOT/build-windows-linux"
 # The emulator is a Linux program: built for the host, it plays the nodes the Windows exchange
 # talks to. One node answers, one never does; unicast only, so no other test's broadcast reaches
 # them and they reach no other test.
-cmake -S "$TALLY_ROOT" -B "$linux_build" -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$linux_build" --target tally-node-sim --parallel "$(nproc)" >/dev/null
-sim="$linux_build/sim/tally-node-sim"
+sim="$(tally_linux_sim)"
 "$sim" --first 127.12.0.2 --count 1 --mac-first 120 --firmware 43.5 --no-broadcast \
   >"$build/node-answering.log" 2>&1 &
 answering=$!
@@ -39,10 +36,7 @@ export QT_PLUGIN_PATH
 
 tally_wine_ready
 # The nodes must be listening before the first exchange.
-for _ in $(seq 50); do
-  ss -Hlun "src 127.12.0.2:5454" | grep -q . && ss -Hlun "src 127.12.0.3:5454" | grep -q . && break
-  sleep 0.1
-done
+tally_wait_listening 127.12.0.2 && tally_wait_listening 127.12.0.3 || true
 # A node address already taken (another run) makes an emulator end at once: the tests would then
 # talk to someone else's nodes.
 if ! kill -0 "$answering" 2>/dev/null || ! kill -0 "$silent" 2>/dev/null; then
@@ -51,10 +45,22 @@ if ! kill -0 "$answering" 2>/dev/null || ! kill -0 "$silent" 2>/dev/null; then
   exit 1
 fi
 
+# The exchange binds 127.0.0.1:5454 (the one loopback address wine binds): those tests run under
+# the machine-wide loopback lock, the others beside whatever else runs.
 status=0
-if ! ctest --test-dir "$build" --output-on-failure -j2 "$@" | tee "$build/ctest.log"; then
-  status=1
-fi
+ctest --test-dir "$build" --output-on-failure -j2 -E 'WineExchange' "$@" |
+  tee "$build/ctest.log" || status=1
+tally_loopback_lock
+ctest --test-dir "$build" --output-on-failure -R 'WineExchange' "$@" |
+  tee "$build/ctest-exchange.log" || status=1
+tally_loopback_unlock
+# Each run must have run tests: a filter that matches nothing passes without a word.
+for log in "$build/ctest.log" "$build/ctest-exchange.log"; do
+  grep -Eq '^[0-9]+% tests passed, [0-9]+ tests failed out of [1-9]' "$log" || {
+    echo "run-unit-tests: no test ran in $(basename "$log")"
+    status=1
+  }
+done
 
 cat <<'EOF'
 
