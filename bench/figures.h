@@ -56,7 +56,10 @@ Figure preShowCheckTime(int nodes);
 // with one node, as a ratio to the 0.6 s of the two start-up collections.
 Figure startupTime(int runs);
 
-// The real tool in a child process facing `nodes` emulated nodes: its peak resident memory.
-Figure peakMemory(int nodes);
+// The real tool in a child process facing `nodes` emulated nodes, `runs` times: the operator opens
+// the overview once the main window is filled, then refreshes it. The median time from the end of
+// the overview's poll to its table filled, sorted and painted (when it opens, and at the refresh),
+// and the tool's peak resident memory (the largest).
+std::vector<Figure> studioFigures(int nodes, int runs);
 
 }  // namespace tally::bench

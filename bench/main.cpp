@@ -5,6 +5,7 @@
 //   tally-bench --check    the pre-show check's figure alone (no network)
 //   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
 //   tally-bench --startup  the start-up figure alone
+//   tally-bench --overview the overview and peak-memory figures alone (1,022 nodes)
 
 #include <algorithm>
 #include <cstdio>
@@ -44,8 +45,9 @@ int main(int argc, char** argv) {
     using namespace tally::bench;
     keepQtMessagesOutOfTheTable();  // the tool runs (children) print nothing but their line
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == kToolChildFlag && argc == 5) {
-        return runToolChild(argv[2], argv[3], std::atoll(argv[4]));
+    if (mode == kToolChildFlag && argc == 6) {
+        return runToolChild(argv[2], argv[3], std::atoll(argv[4]),
+                            std::string(argv[5]) == "overview");
     }
     const PrivateRuntimeDir runtimeDir;  // inherited by the tool runs
     std::vector<Figure> figures;
@@ -69,11 +71,15 @@ int main(int argc, char** argv) {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
         figures.push_back(preShowCheckTime(1022));
         figures.push_back(startupTime(5));
-        figures.push_back(peakMemory(254));
+        for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
     } else if (mode == "--check") {
         figures.push_back(preShowCheckTime(1022));
+    } else if (mode == "--overview") {
+        for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
     } else {
-        std::fprintf(stderr, "usage: tally-bench [--soak [N] | --check | --merge | --startup]\n");
+        std::fprintf(
+            stderr,
+            "usage: tally-bench [--soak [N] | --check | --merge | --startup | --overview]\n");
         return 2;
     }
     print(figures);

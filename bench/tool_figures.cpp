@@ -1,5 +1,6 @@
 // Figures of the whole tool, measured in a child process so that they are the tool's alone and
-// not the emulator's: its start-up time and its peak memory with a full subnet of nodes.
+// not the emulator's: its start-up time, and with a full subnet of nodes the overview's fill time
+// and the peak memory.
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +31,7 @@ std::string unexpectedWindows(const std::string& line) {
 constexpr double kTwoCollectionsMs = 600.0;
 constexpr double kStartupGoal = 1.25;
 constexpr double kPeakGoalMb = 60.0;
+constexpr double kOverviewFillGoalMs = 50.0;
 
 }  // namespace
 
@@ -75,35 +77,62 @@ Figure startupTime(int runs) {
     return figure;
 }
 
-Figure peakMemory(int nodes) {
-    Figure figure{"peak memory of the tool holding " + std::to_string(nodes) +
-                      " node records and the main window (VmHWM)",
-                  "<= 60 MB", "", false};
+std::vector<Figure> studioFigures(int nodes, int runs) {
+    Figure fill{"the overview opened, filled, sorted and painted with " + std::to_string(nodes) +
+                    " nodes, from its poll's end (median of " + std::to_string(runs) + ")",
+                "< 50 ms", "", false};
+    Figure refresh{"the open overview refreshed and painted with " + std::to_string(nodes) +
+                       " nodes, from its poll's end (median of " + std::to_string(runs) + ")",
+                   "< 50 ms", "", false};
+    Figure peak{"peak memory of the tool holding " + std::to_string(nodes) +
+                    " node records, the main window and the overview open (VmHWM)",
+                "<= 60 MB", "", false};
     sim::EmulatorOptions options;
     options.firstAddress = "127.2.10.1";
     options.count = nodes;
-    options.listenBroadcast = true;  // the start-up polls go to the loopback broadcast address
+    options.listenBroadcast = true;  // the tool's polls go to the loopback broadcast address
     sim::Emulator emulator(options);
     std::string error;
     if (!emulator.start(&error)) {
-        figure.measured = "emulator: " + error;
-        return figure;
+        fill.measured = refresh.measured = peak.measured = "emulator: " + error;
+        return {fill, refresh, peak};
     }
-    const std::string line = spawnToolChild("127.2.11.1", "127.255.255.255");
-    const std::optional<double> peakKb = field(line, "peak_kb");
-    const std::optional<double> records = field(line, "records");
-    if (!peakKb || !records) {
-        figure.measured = "run failed: " + line;
-        return figure;
+    std::vector<double> fillMs;
+    std::vector<double> refreshMs;
+    double peakMb = 0;
+    for (int run = 0; run < runs; ++run) {
+        // The nodes take 127.2.10.1 and on (four and a bit /24s for 1,022); the tool stands apart.
+        const std::string line = spawnToolChild("127.2.20.1", "127.255.255.255", true);
+        const std::optional<double> peakKb = field(line, "peak_kb");
+        const std::optional<double> overviewMs = field(line, "overview_ms");
+        const std::optional<double> refreshedMs = field(line, "refresh_ms");
+        const std::optional<double> rows = field(line, "overview_rows");
+        if (!peakKb || !overviewMs || *overviewMs < 0 || !refreshedMs || *refreshedMs < 0 ||
+            rows != static_cast<double>(nodes) || unexpectedWindows(line) != "none") {
+            fill.measured = refresh.measured = peak.measured = "run failed: " + line;
+            return {fill, refresh, peak};
+        }
+        fillMs.push_back(*overviewMs);
+        refreshMs.push_back(*refreshedMs);
+        peakMb = std::max(peakMb, *peakKb / 1024.0);
     }
-    const double mb = *peakKb / 1024.0;
-    std::ostringstream text;
-    text.precision(1);
-    text << std::fixed << mb << " MB (" << static_cast<long>(*records)
-         << " records held; windows nobody expected: " << unexpectedWindows(line) << ")";
-    figure.measured = text.str();
-    figure.met = mb <= kPeakGoalMb && *records == nodes;
-    return figure;
+    const auto judge = [](Figure& figure, std::vector<double>& times) {
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        std::ostringstream text;
+        text.precision(1);
+        text << std::fixed << median << " ms (slowest " << times.back() << " ms)";
+        figure.measured = text.str();
+        figure.met = median < kOverviewFillGoalMs;
+    };
+    judge(fill, fillMs);
+    judge(refresh, refreshMs);
+    std::ostringstream peakText;
+    peakText.precision(1);
+    peakText << std::fixed << peakMb << " MB";
+    peak.measured = peakText.str();
+    peak.met = peakMb <= kPeakGoalMb;
+    return {fill, refresh, peak};
 }
 
 }  // namespace tally::bench

@@ -19,6 +19,7 @@
 
 #include "bench/process_stats.h"
 #include "protocol/exchange.h"
+#include "shell/main_window.h"
 #include "shell/network.h"
 #include "shell/state.h"
 #include "tool/startup.h"
@@ -50,8 +51,12 @@ class FixedLoopbackNetwork : public Network {
     ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
                              const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
                              int& MsgCount) override {
-        return tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
+        ExchangeReport report = tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
+        collectionEndsNs.push_back(nowNs());
+        return report;
     }
+
+    std::vector<long long> collectionEndsNs;
 
   private:
     AddressEntry entry_;
@@ -62,9 +67,14 @@ class FixedLoopbackNetwork : public Network {
 // before the time is taken.
 class FilledWindowPort : public ui::WindowPort {
   public:
-    explicit FilledWindowPort(ui::QtWindowPort& windows) : windows_(windows) {}
+    // `openOverview`: once the main window is filled, the operator opens the overview, and the run
+    // ends when its table has been painted.
+    FilledWindowPort(ui::QtWindowPort& windows, bool openOverview)
+        : windows_(windows), openOverview_(openOverview) {}
 
     std::optional<long long> filledNs;
+    std::optional<long long> overviewPaintedNs;
+    std::optional<long long> refreshPaintedNs;
 
     ui::Event showDialog(const ui::WindowSpec& windowSpec) override {
         return windows_.showDialog(windowSpec);
@@ -82,6 +92,23 @@ class FilledWindowPort : public ui::WindowPort {
         if (nodeShown_ && !filledNs) {
             QApplication::processEvents();
             filledNs = nowNs();
+            if (openOverview_) {
+                ui::Event overview;
+                overview.name = kOverviewButton;
+                return overview;
+            }
+        }
+        if (openOverview_ && filledNs && !overviewPaintedNs && windows_.overviewOpen()) {
+            QApplication::processEvents();
+            overviewPaintedNs = nowNs();
+            // Then a refresh of the open overview, as its button or tick polls.
+            ui::Event refresh;
+            refresh.name = ui::kOverviewRefresh;
+            return refresh;
+        }
+        if (overviewPaintedNs && !refreshPaintedNs) {
+            QApplication::processEvents();
+            refreshPaintedNs = nowNs();
         }
         ui::Event closed;
         closed.closed = true;
@@ -104,12 +131,14 @@ class FilledWindowPort : public ui::WindowPort {
 
   private:
     ui::QtWindowPort& windows_;
+    bool openOverview_ = false;
     bool nodeShown_ = false;
 };
 
 }  // namespace
 
-int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs) {
+int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs,
+                 bool openOverview) {
     const long long beforeApplication = nowNs();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -120,7 +149,7 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     ui::applyTheme(application);
 
     ui::QtWindowPort windows;
-    FilledWindowPort port(windows);
+    FilledWindowPort port(windows, openOverview);
     FixedLoopbackNetwork network({own, broadcast});
     State state;
     App tool{state, port, network};
@@ -156,15 +185,24 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     const ProcessStats stats = processStats();
     const double filledMs = port.filledNs ? (*port.filledNs - spawnNs) / 1e6 : -1;
     const double appMs = port.filledNs ? (*port.filledNs - beforeApplication) / 1e6 : -1;
-    std::printf("filled_ms=%.1f app_ms=%.1f peak_kb=%ld records=%zu unexpected=%s\n", filledMs,
-                appMs, stats.peakKb,
-                isPlaceholder(state.Node, 0) ? std::size_t{0} : state.Node.size(),
-                unexpected.empty() ? "none" : unexpected.c_str());
+    // From the end of the overview's poll to its table painted: when it opens (the next to last
+    // collection), and at a refresh (the last).
+    const std::vector<long long>& ends = network.collectionEndsNs;
+    const bool opened = port.overviewPaintedNs && port.refreshPaintedNs && ends.size() >= 2;
+    const double overviewMs = opened ? (*port.overviewPaintedNs - ends[ends.size() - 2]) / 1e6 : -1;
+    const double refreshMs = opened ? (*port.refreshPaintedNs - ends.back()) / 1e6 : -1;
+    std::printf(
+        "filled_ms=%.1f app_ms=%.1f peak_kb=%ld records=%zu overview_ms=%.1f refresh_ms=%.1f "
+        "overview_rows=%zu unexpected=%s\n",
+        filledMs, appMs, stats.peakKb,
+        isPlaceholder(state.Node, 0) ? std::size_t{0} : state.Node.size(), overviewMs, refreshMs,
+        state.overview.nodes.nodes().size(), unexpected.empty() ? "none" : unexpected.c_str());
     std::fflush(stdout);
     return port.filledNs ? 0 : 1;
 }
 
-std::string spawnToolChild(const std::string& own, const std::string& broadcast) {
+std::string spawnToolChild(const std::string& own, const std::string& broadcast,
+                           bool openOverview) {
     int out[2];
     if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -174,7 +212,8 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     const std::string spawnNs = std::to_string(nowNs());
-    std::vector<std::string> args{"tally-bench", kToolChildFlag, own, broadcast, spawnNs};
+    std::vector<std::string> args{
+        "tally-bench", kToolChildFlag, own, broadcast, spawnNs, openOverview ? "overview" : "main"};
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

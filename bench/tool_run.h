@@ -11,13 +11,17 @@ namespace tally::bench {
 // Child side. Runs the tool until its main window has been filled and painted once, then closes
 // it. Prints one line to stdout:
 //   filled_ms=<since spawnNs> app_ms=<since before QApplication> peak_kb=<VmHWM>
-//   records=<node records> unexpected=<titles of windows nobody expected>
+//   records=<node records> overview_ms=<overview's poll to its table painted, -1 when not opened>
+//   overview_rows=<rows> unexpected=<titles of windows nobody expected>
 // `spawnNs` is the parent's steady clock (CLOCK_MONOTONIC) just before it started this process.
-int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs);
+// With `openOverview` the operator opens the overview once the main window is filled.
+int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs,
+                 bool openOverview);
 
 // Parent side: runs this program again with the child arguments and returns the child's line
 // (empty when it failed).
-std::string spawnToolChild(const std::string& own, const std::string& broadcast);
+std::string spawnToolChild(const std::string& own, const std::string& broadcast,
+                           bool openOverview = false);
 
 inline constexpr const char* kToolChildFlag = "--tool-child";
 

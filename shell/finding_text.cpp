@@ -12,13 +12,24 @@ std::string joined(const std::vector<std::string>& texts, std::size_t from = 0) 
     return all;
 }
 
-std::string nodesText(const std::vector<FindingNode>& nodes, std::size_t from = 0,
-                      std::size_t count = std::string::npos) {
+// A line names at most this many nodes, then how many more: a whole subnet on one radio channel
+// would otherwise make a line no one reads (tally-cli check names them all).
+constexpr std::size_t kNodesNamed = 8;
+
+std::string nodesText(const std::vector<FindingNode>& nodes) {
     std::vector<std::string> texts;
-    for (std::size_t i = from; i < nodes.size() && texts.size() < count; ++i) {
+    for (std::size_t i = 0; i < nodes.size() && i < kNodesNamed; ++i) {
         texts.push_back(findingNodeText(nodes[i]));
     }
-    return joined(texts);
+    std::string text = joined(texts);
+    if (nodes.size() > kNodesNamed)
+        text += ", ... (+" + std::to_string(nodes.size() - kNodesNamed) + ")";
+    return text;
+}
+
+// The node at `index`, or "" when the finding names fewer.
+std::string nodeAt(const Finding& finding, std::size_t index) {
+    return index < finding.nodes.size() ? findingNodeText(finding.nodes[index]) : std::string();
 }
 
 std::string valueAt(const Finding& finding, std::size_t index) {
@@ -27,7 +38,7 @@ std::string valueAt(const Finding& finding, std::size_t index) {
 
 // A switcher address that cannot be right, by the reason the check gives.
 ui::TextTemplate badSwitcherText(const Finding& finding) {
-    const std::string node = nodesText(finding.nodes, 0, 1);
+    const std::string node = nodeAt(finding, 0);
     const std::string reason = valueAt(finding, 1);
     if (reason == "unset") {
         return {TR_NOOP("Overview", "Проблема: у %1 не задан адрес микшера (%2)"),
@@ -42,7 +53,7 @@ ui::TextTemplate badSwitcherText(const Finding& finding) {
                 {node, valueAt(finding, 0)}};
     }
     return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 занят устройством %3"),
-            {node, valueAt(finding, 0), nodesText(finding.nodes, 1)}};
+            {node, valueAt(finding, 0), nodeAt(finding, 1)}};
 }
 
 }  // namespace

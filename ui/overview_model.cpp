@@ -15,24 +15,38 @@ void OverviewModel::setContent(const std::string& context, const std::vector<std
         beginResetModel();
         columns_ = columns;
         rows_.clear();
+        rowOf_.clear();
         endResetModel();
     }
+    std::vector<const OverviewRow*> added;
+    int firstChanged = rowCount();
+    int lastChanged = -1;
     for (const OverviewRow& row : rows) {
-        const auto same = std::find_if(rows_.begin(), rows_.end(), [&](const OverviewRow& shown) {
-            return shown.id == row.id;
-        });
-        if (same != rows_.end()) {
-            if (*same == row) continue;
-            *same = row;
-            const int at = static_cast<int>(same - rows_.begin());
-            emit dataChanged(index(at, 0), index(at, columnCount() - 1));
+        const auto known = rowOf_.find(row.id);
+        if (known == rowOf_.end()) {
+            added.push_back(&row);
             continue;
         }
-        const int at = static_cast<int>(rows_.size());
-        beginInsertRows({}, at, at);
-        rows_.push_back(row);
-        endInsertRows();
+        OverviewRow& shown = rows_[known->second];
+        if (shown == row) continue;
+        shown = row;
+        firstChanged = std::min(firstChanged, static_cast<int>(known->second));
+        lastChanged = std::max(lastChanged, static_cast<int>(known->second));
     }
+    // One signal for every changed row (a poll changes the time of each): a sort proxy above then
+    // places them in one pass.
+    if (lastChanged >= 0) {
+        emit dataChanged(index(firstChanged, 0), index(lastChanged, columnCount() - 1));
+    }
+    if (added.empty()) return;
+    // One insertion for all new rows: a sort proxy above sorts once, not once per row.
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (const OverviewRow* row : added) {
+        rowOf_[row->id] = rows_.size();
+        rows_.push_back(*row);
+    }
+    endInsertRows();
 }
 
 QString OverviewModel::rowId(int row) const {

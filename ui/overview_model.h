@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/window_port.h"
@@ -34,6 +35,7 @@ class OverviewModel : public QAbstractTableModel {
     std::string context_;
     std::vector<std::string> columns_;
     std::vector<OverviewRow> rows_;
+    std::unordered_map<std::string, std::size_t> rowOf_;  // id -> position in rows_
 };
 
 }  // namespace tally::ui

@@ -82,6 +82,9 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     // Every column as wide as its widest text, also after a refresh brings a longer one ("no answer
     // since ..."); the window grows to show them all.
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Measuring a few hundred rows finds the widths; a full subnet would make every refresh measure
+    // a thousand.
+    table_->horizontalHeader()->setResizeContentsPrecision(40);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->setMinimumSize(900, 200);
     layout->addWidget(table_, 1);

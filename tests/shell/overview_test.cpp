@@ -236,6 +236,12 @@ const WordingCase kWordings[] = {
     {"stopped",
      {Severity::Note, FindingKind::StoppedAnswering, {kA}, {}},
      "Заметка: 127.0.0.7 (0x1a:0x1) не ответил на последний опрос"},
+    // A whole subnet on one channel: eight nodes named, then how many more.
+    {"many_nodes",
+     {Severity::Note, FindingKind::SharedChannel, {kA, kA, kA, kA, kA, kA, kA, kA, kB, kB}, {"1"}},
+     "Заметка: на радиоканале 1 работают 127.0.0.7 (0x1a:0x1), 127.0.0.7 (0x1a:0x1), 127.0.0.7 "
+     "(0x1a:0x1), 127.0.0.7 (0x1a:0x1), 127.0.0.7 (0x1a:0x1), 127.0.0.7 (0x1a:0x1), 127.0.0.7 "
+     "(0x1a:0x1), 127.0.0.7 (0x1a:0x1), ... (+2)"},
 };
 
 class FindingWording : public ::testing::TestWithParam<WordingCase> {};
