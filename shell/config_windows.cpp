@@ -20,8 +20,13 @@ constexpr const char* kWithAddress = "-WithAddress-";
 constexpr const char* kApplyPlan = "-ApplyPlan-";
 
 ui::FileChoice fileChoice(const char* title, std::string suggestedName = {}) {
-    return {title, TR_NOOP("Configuration", "Конфигурация устройства (*.json)"),
-            std::move(suggestedName), kContext};
+    return {title,
+            TR_NOOP("Configuration", "Конфигурация устройства (*.json)"),
+            std::move(suggestedName),
+            kContext,
+            TR_NOOP("Configuration", "Путь к файлу:"),
+            TR_NOOP("Configuration", " Ok "),
+            TR_NOOP("Configuration", " Отмена ")};
 }
 
 // A notice of this context: lines that may carry values, then an Ok button.

@@ -237,6 +237,14 @@
         <source> Файл %1 не принят: поле %2: %3 </source>
         <translation> File %1 refused: field %2: %3 </translation>
     </message>
+    <message>
+        <source>Путь к файлу:</source>
+        <translation>Path of the file:</translation>
+    </message>
+    <message>
+        <source> Ok </source>
+        <translation> Ok </translation>
+    </message>
 </context>
 <context>
     <name>Connection lost notice</name>

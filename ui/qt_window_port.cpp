@@ -9,7 +9,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QtWidgets/qtwidgets-config.h>
+#if QT_CONFIG(filedialog)
 #include <QFileDialog>
+#endif
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -87,6 +90,7 @@ QString shownText(const std::string& context, const std::string& text) {
 
 }  // namespace
 
+#if QT_CONFIG(filedialog)
 std::optional<std::string> QtWindowPort::chooseFileToSave(const FileChoice& choice) {
     const QString path = QFileDialog::getSaveFileName(
         besideWindow(main_.get(), overview_), shownText(choice.context, choice.title),
@@ -102,6 +106,48 @@ std::optional<std::string> QtWindowPort::chooseFileToOpen(const FileChoice& choi
     if (path.isEmpty()) return std::nullopt;
     return path.toStdString();
 }
+#else
+namespace {
+
+// A path typed into a one-shot dialog, for a Qt built without its file dialog.
+std::optional<std::string> typedPath(QtWindowPort& port, const FileChoice& choice) {
+    WindowSpec windowSpec;
+    windowSpec.title = choice.title;
+    windowSpec.context = choice.context;
+    Element label;
+    label.text = choice.pathLabel;
+    Element path;
+    path.kind = ElementKind::Entry;
+    path.key = "-Path-";
+    path.preset = choice.suggestedName;
+    path.width = 60;
+    Element ok;
+    ok.kind = ElementKind::Button;
+    ok.text = choice.ok;
+    ok.key = "-PathOk-";
+    Element cancel;
+    cancel.kind = ElementKind::Button;
+    cancel.text = choice.cancel;
+    windowSpec.rows = {{label}, {path}, {ok, cancel}};
+    const Event event = port.showDialog(windowSpec);
+    if (event.closed || event.name != "-PathOk-" || event.text("-Path-").empty()) {
+        return std::nullopt;
+    }
+    return event.text("-Path-");
+}
+
+}  // namespace
+
+std::optional<std::string> QtWindowPort::chooseFileToSave(const FileChoice& choice) {
+    return typedPath(*this, choice);
+}
+
+std::optional<std::string> QtWindowPort::chooseFileToOpen(const FileChoice& choice) {
+    FileChoice open = choice;
+    open.suggestedName.clear();
+    return typedPath(*this, open);
+}
+#endif
 
 void QtWindowPort::showProgress(const ProgressView& progress) {
     if (!progress_) {

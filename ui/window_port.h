@@ -181,6 +181,11 @@ struct FileChoice {
     std::string filter;         // "Конфигурация (*.json)"
     std::string suggestedName;  // for saving: the name offered
     std::string context{};
+    // Where the platform has no file dialog (a Qt built without one), a dialog with a path entry
+    // takes its place: its label and buttons.
+    std::string pathLabel{};
+    std::string ok{};
+    std::string cancel{};
 };
 
 // A small window beside the others that tells how a long task goes (a node restarting), one line
