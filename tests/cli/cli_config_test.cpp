@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <functional>
 #include <regex>
 
 #include "tests/cli/cli_world.h"
@@ -105,6 +106,17 @@ QStringList cli(std::initializer_list<std::string> words) {
     return list;
 }
 
+// Reads the saved file's JSON, lets `edit` change it, and writes it back.
+void editSavedFile(const std::string& file, const std::function<void(QJsonObject&)>& edit) {
+    QFile saved(QString::fromStdString(file));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QJsonObject object = QJsonDocument::fromJson(saved.readAll()).object();
+    saved.close();
+    edit(object);
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    saved.write(QJsonDocument(object).toJson());
+}
+
 std::string tempFile(const QTemporaryDir& dir, const char* name) {
     return dir.filePath(QString::fromLatin1(name)).toStdString();
 }
@@ -172,14 +184,9 @@ TEST_P(CliConfigAddress, CloneKeepsTheTargetsAddressUnlessAsked) {
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "node.json");
     ASSERT_EQ(runCli(cli({"save", cliNode(c.k, 1), file})).exitCode, 0);
-    QFile edited(QString::fromStdString(file));
-    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
-    QJsonObject object = QJsonDocument::fromJson(edited.readAll()).object();
-    edited.close();
-    object["configuredAddress"] = QString::fromStdString(cliNode(c.k, 5));
-    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    edited.write(QJsonDocument(object).toJson());
-    edited.close();
+    editSavedFile(file, [&](QJsonObject& object) {
+        object["configuredAddress"] = QString::fromStdString(cliNode(c.k, 5));
+    });
 
     QStringList line = cli({"apply", file, cliNode(c.k, 1), "--yes"});
     if (c.withAddress) line << "--with-address";
@@ -224,18 +231,13 @@ TEST_P(CliConfigBadFile, IsRefusedWithTheFieldNamedAndNoFrameSent) {
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "node.json");
     ASSERT_EQ(runCli(cli({"save", cliNode(c.k, 1), file})).exitCode, 0);
-    QFile edited(QString::fromStdString(file));
-    ASSERT_TRUE(edited.open(QIODevice::ReadOnly));
-    QJsonObject object = QJsonDocument::fromJson(edited.readAll()).object();
-    edited.close();
-    if (c.value.isUndefined()) {
-        object.remove(QString::fromLatin1(c.field));
-    } else {
-        object[QString::fromLatin1(c.field)] = c.value;
-    }
-    ASSERT_TRUE(edited.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    edited.write(QJsonDocument(object).toJson());
-    edited.close();
+    editSavedFile(file, [&](QJsonObject& object) {
+        if (c.value.isUndefined()) {
+            object.remove(QString::fromLatin1(c.field));
+        } else {
+            object[QString::fromLatin1(c.field)] = c.value;
+        }
+    });
     const std::size_t framesBefore = target.frames();
 
     QStringList line = cli({c.command, file, cliNode(c.k, 1)});
