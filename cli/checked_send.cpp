@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/command_effect.h"
 #include "cli/exit_codes.h"
 #include "cli/node_exchange.h"
 #include "cli/record_output.h"
@@ -38,6 +39,15 @@ int sendChecked(const Invocation& call, const CommandWords& words, const Check& 
         std::cerr << "tally-cli: no reply from " << node
                   << " to the command; it may or may not have taken it (see 'tally-cli show')\n";
         return kNoReply;
+    }
+    // A reply from the node's address with its MAC pair may still be a late copy of its answer to
+    // the poll: where the reply reports what the command sets, it counts only if it shows it.
+    const Effect effect = effectInReply(*checked.command, record, *answered);
+    if (effect.seen == EffectSeen::NotShown) {
+        std::cerr << "tally-cli: node " << node << " answered, but its reply shows "
+                  << effect.difference
+                  << ": the command may not have taken effect (see 'tally-cli show')\n";
+        return kNotShown;
     }
     printRecords({*answered}, call.json, false);
     if (afterwards) afterwards(*checked.command, *answered);

@@ -27,7 +27,8 @@ std::string programHelp() {
         "network card that faces the nodes, one of those that 'tally-cli interfaces' lists (on\n"
         "loopback, any host address of 127.0.0.0/8).\n"
         "A command polls its node first, checks the command against the node's record, sends it\n"
-        "and shows the node's answer.\n"
+        "and shows the node's answer. Where a reply reports what the command sets, only a reply\n"
+        "that shows it counts as the answer.\n"
         "\n"
         "Commands:\n";
     for (const CommandEntry& command : commands()) {
@@ -39,13 +40,16 @@ std::string programHelp() {
         "\n"
         "Options:\n"
         "  --from OWN    the own address of the network card that faces the nodes\n"
-        "  --json        print JSON instead of a table\n"
+        "  --json        print JSON instead of a table (not save, apply)\n"
         "  -h, --help    this text, or a command's help\n"
         "  --version     the program's version\n"
         "\n"
         "Exit codes: 0 the node answered; 1 no reply; 2 bad usage or a value out of range;\n"
-        "3 refused by a gate (firmware, mode, receivers); 4 the reply port 5454 on --from is held\n"
-        "by another program; 5 check found a problem; 6 diff: the node differs from the file.\n"
+        "3 refused by a gate (firmware, mode, receivers), or save would replace another node's\n"
+        "file; 4 the reply port 5454 on --from is held by another program; 5 check found a\n"
+        "problem; 6 diff, apply: the node differs from the file; 7 a reply came, but it does not\n"
+        "show what the command set; 8 save could not write a file; 130 apply was stopped by\n"
+        "Ctrl+C or SIGTERM.\n"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;
@@ -56,7 +60,10 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
     parser.setApplicationDescription(QString::fromUtf8(
         command.description.data(), static_cast<int>(command.description.size())));
     parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("This help.")});
-    parser.addOption({QStringLiteral("json"), QStringLiteral("Print JSON instead of a table.")});
+    if (command.jsonOption) {
+        parser.addOption(
+            {QStringLiteral("json"), QStringLiteral("Print JSON instead of a table.")});
+    }
     if (command.needsFrom) {
         parser.addOption({QStringLiteral("from"),
                           QStringLiteral("The own address of the network card that faces the "
@@ -85,10 +92,18 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
         parser.addOption({QStringLiteral("all"),
                           QStringLiteral("Every node on the network of --from, one file each.")});
     }
-    if (command.applyOptions) {
+    if (command.withAddressOption) {
         parser.addOption({QStringLiteral("with-address"),
-                          QStringLiteral("Also restore the file's configured address and DHCP "
-                                         "(default: the node keeps its own).")});
+                          QStringLiteral("Also compare (diff) or restore (apply) the file's "
+                                         "configured address and DHCP (default: the node keeps "
+                                         "its own).")});
+    }
+    if (!command.forceDescription.empty()) {
+        parser.addOption({QStringLiteral("force"),
+                          QString::fromUtf8(command.forceDescription.data(),
+                                            static_cast<int>(command.forceDescription.size()))});
+    }
+    if (command.applyOptions) {
         parser.addOption({QStringLiteral("yes"),
                           QStringLiteral("Apply without asking (needed when not on a terminal).")});
         parser.addOption({QStringLiteral("wait"),
@@ -96,7 +111,13 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
                                          "restarts, 1..600 seconds (default 30)."),
                           QStringLiteral("S")});
     }
-    for (const Argument& argument : command.arguments) {
+    std::vector<Argument> arguments = command.arguments;
+    // Listed for the help only: the parser takes positional arguments whatever it knows of them.
+    if (command.allArguments) {
+        arguments.insert(arguments.end(), command.allArguments->begin(),
+                         command.allArguments->end());
+    }
+    for (const Argument& argument : arguments) {
         const QString name =
             QString::fromUtf8(argument.name.data(), static_cast<int>(argument.name.size()));
         parser.addPositionalArgument(
@@ -172,8 +193,9 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
                                                 call.arguments[i] + "\"");
         }
     }
+    call.withAddress = command.withAddressOption && parser.isSet(QStringLiteral("with-address"));
+    call.force = !command.forceDescription.empty() && parser.isSet(QStringLiteral("force"));
     if (command.applyOptions) {
-        call.withAddress = parser.isSet(QStringLiteral("with-address"));
         call.yes = parser.isSet(QStringLiteral("yes"));
         if (parser.isSet(QStringLiteral("wait"))) {
             bool ok = false;
@@ -186,7 +208,7 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
             call.waitSeconds = seconds;
         }
     }
-    call.json = parser.isSet(QStringLiteral("json"));
+    call.json = command.jsonOption && parser.isSet(QStringLiteral("json"));
     if (command.networkOptions) {
         for (auto [name, field] : {std::pair{"ip", &call.ip}, std::pair{"dhcp", &call.dhcp},
                                    std::pair{"switcher", &call.switcher}}) {

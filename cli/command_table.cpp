@@ -37,25 +37,33 @@ const std::array<CommandEntry, 16>& table() {
          .summary = "set the radio channel 1..7",
          .description =
              "Sets the node's radio channel. The receivers and their inputs go back as the node\n"
-             "reports them.",
+             "reports them. The answer counts only when the node's reply shows the new channel\n"
+             "(exit 7 otherwise).",
          .arguments = {kNode, {"1..7", "The radio channel."}},
          .run = runChannel},
         {.name = "select",
          .summary = "select receiver R",
-         .description = "Selects receiver R. On a node that serves nine receivers, R must be 1..9.",
+         .description =
+             "Selects receiver R. On a node that serves nine receivers, R must be 1..9.\n"
+             "A node's reply does not report the selected receiver: exit 0 means only that the\n"
+             "node answered.",
          .arguments = {kNode, {"R", "The receiver, 1..20."}},
          .run = runSelect},
         {.name = "renumber",
          .summary = "renumber receiver R to NEW",
          .description =
-             "Renumbers receiver R to NEW. On a node that serves nine receivers, NEW must be 1..9.",
+             "Renumbers receiver R to NEW. On a node that serves nine receivers, NEW must be "
+             "1..9.\n"
+             "A node's reply does not report receiver numbers: exit 0 means only that the node\n"
+             "answered.",
          .arguments = {kNode, {"R", "The receiver, 1..20."}, {"NEW", "Its new number, 1..20."}},
          .run = runRenumber},
         {.name = "test",
          .summary = "the test mode command (switches test mode on or off)",
          .description =
-             "Sends the test mode command: the node switches its test mode on or off. Needs\n"
-             "firmware 43.5 or later.",
+             "Sends the test mode command: the node switches its test mode on or off (the command\n"
+             "carries no value). Needs firmware 43.5 or later. The answer counts only when the\n"
+             "node's reply shows test mode switched (exit 7 otherwise).",
          .arguments = {kNode},
          .run = runTest},
         {.name = "network",
@@ -64,7 +72,9 @@ const std::array<CommandEntry, 16>& table() {
              "Sets the node's own address, DHCP and the switcher's address. What is not given is "
              "sent\n"
              "back as the node reports it. When the node's address or DHCP changes, the node\n"
-             "restarts: search for it anew at its new address.",
+             "restarts: search for it anew at its new address. The answer counts only when the\n"
+             "node's reply shows the settings sent (with DHCP on, not the address; exit 7\n"
+             "otherwise).",
          .arguments = {kNode},
          .networkOptions = true,
          .run = runNetwork},
@@ -72,7 +82,8 @@ const std::array<CommandEntry, 16>& table() {
          .summary = "set the mixer mode: BlackMagic, vMix, NetRepiter or AirRepiter",
          .description =
              "Sets the node's mixer mode. Only nodes with multi-mode can change it; the repeater\n"
-             "modes need firmware 43.4 or later. The node restarts in its new mode.",
+             "modes need firmware 43.4 or later. The node restarts in its new mode. The answer\n"
+             "counts only when the node's reply shows the new mode (exit 7 otherwise).",
          .arguments = {kNode, {"MODE", "BlackMagic, vMix, NetRepiter or AirRepiter."}},
          .run = runMixer},
         {.name = "inputs",
@@ -81,7 +92,8 @@ const std::array<CommandEntry, 16>& table() {
              "Maps receivers to switcher inputs: R=I sets receiver R (1..20) to input I (0..255),\n"
              "R=off unticks it. Receivers not named keep the node's map. Only for nodes in "
              "BlackMagic\n"
-             "mode.",
+             "mode. The answer counts only when the node's reply shows the map sent (exit 7\n"
+             "otherwise).",
          .arguments = {kNode, {"R=I", "A receiver and its input, or R=off; one or more."}},
          .moreArguments = true,
          .run = runInputs},
@@ -89,7 +101,8 @@ const std::array<CommandEntry, 16>& table() {
          .summary = "set the lamp brightness of one or all receivers",
          .description =
              "Sets the lamp brightness of receiver 1..20, or of all receivers, to 1..10 or auto.\n"
-             "Needs firmware 43.5 or later.",
+             "Needs firmware 43.5 or later. A node's reply does not report brightness: exit 0\n"
+             "means only that the node answered.",
          .arguments = {kNode, {"all|1..20", "The receiver, or all."}, {"auto|1..10", "The level."}},
          .run = runBrightness},
         {.name = "check",
@@ -122,10 +135,21 @@ const std::array<CommandEntry, 16>& table() {
              "DHCP, switcher and configured address, and to check against its receiver count, MAC\n"
              "pair and firmware. Brightness and test mode are not in a node's status reply, so "
              "they\n"
-             "are not saved. With --all, polls every node on the network of --from and writes one\n"
-             "file per node into FOLDER, named by MAC pair (0x1a-0x1.json).",
-         .arguments = {kNode, {"FILE", "The file to write; an existing file is replaced whole."}},
+             "are not saved. An existing file is replaced only when it was saved from the same\n"
+             "MAC pair (exit 3 otherwise); --force replaces it whatever it holds.\n"
+             "With --all, polls every node on the network of --from and writes one file per node\n"
+             "into FOLDER, named by MAC pair (0x1a-0x1.json); a MAC pair that answers from "
+             "several\n"
+             "addresses gets one file per address (0x1a-0x1-10.0.0.7.json). The folder is made\n"
+             "only when a node answered. Ends with \"saved N of M\" and the worst exit code of\n"
+             "the nodes (the highest). Exit 8 when a file or the folder cannot be written.",
+         .arguments = {kNode,
+                       {"FILE",
+                        "The file to write; one saved from another node only with --force."}},
          .allArguments = std::vector<Argument>{{"FOLDER", "With --all: the folder to write to."}},
+         .forceDescription = "Replace a file saved from another node, or one that is not a "
+                             "node's configuration.",
+         .jsonOption = false,
          .run = runSave},
         {.name = "diff",
          .summary = "compare a configuration file with a node; sends nothing",
@@ -134,7 +158,7 @@ const std::array<CommandEntry, 16>& table() {
              "as the commands that would go out. Sends no command. Exits 0 when nothing differs,\n"
              "6 when something does. --with-address compares the address and DHCP as well.",
          .arguments = {kConfigFile, kNode},
-         .applyOptions = true,
+         .withAddressOption = true,
          .run = runDiff},
         {.name = "apply",
          .summary = "put a configuration file on a node, step by step",
@@ -145,9 +169,15 @@ const std::array<CommandEntry, 16>& table() {
              "waits\n"
              "until the node answers again (at its new address) before the next. The node keeps\n"
              "its own address and DHCP unless --with-address is given, so that a clone never puts\n"
-             "two nodes on one address.",
+             "two nodes on one address; it does not take an address another node answers from\n"
+             "unless --force is given. It ends with the steps confirmed, sent but not confirmed,\n"
+             "and not sent, and the fields that still differ. Ctrl+C or SIGTERM stops it with\n"
+             "exit 130.",
          .arguments = {kConfigFile, kNode},
          .applyOptions = true,
+         .withAddressOption = true,
+         .forceDescription = "Take the address even when another node answers from it.",
+         .jsonOption = false,
          .run = runApply},
     }};
     return kCommands;

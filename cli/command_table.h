@@ -27,7 +27,8 @@ struct Invocation {
     int interval = 5;  // watch: seconds from one poll to the next, at least 1
     // The configuration commands' options.
     bool all = false;                // save --all FOLDER
-    bool withAddress = false;        // apply --with-address
+    bool withAddress = false;        // diff, apply --with-address
+    bool force = false;              // save, apply --force
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
 };
@@ -48,7 +49,11 @@ struct CommandEntry {
     bool intervalOption = false;  // --interval S
     // --all: these arguments instead of `arguments` (save --all FOLDER).
     std::optional<std::vector<Argument>> allArguments{};
-    bool applyOptions = false;  // --with-address, --yes, --wait
+    bool applyOptions = false;       // --yes, --wait
+    bool withAddressOption = false;  // --with-address
+    // --force, with what it does for this command; empty: no --force.
+    std::string_view forceDescription{};
+    bool jsonOption = true;  // --json
     int (*run)(const Invocation&) = nullptr;
 };
 

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
@@ -34,8 +36,21 @@ std::string macText(const std::array<std::string, 2>& mac) {
     return mac[0] + ":" + mac[1];
 }
 
+// Why `path` must not be replaced by `record`'s configuration, or nothing. A file saved from
+// another MAC pair is that node's known-good copy: one wrong address on the command line must not
+// destroy it. A file that is no node's configuration may be anything the user keeps.
+std::optional<std::string> replaceRefusal(const NodeRecord& record, const QString& path) {
+    if (!QFileInfo::exists(path)) return std::nullopt;
+    const std::string file = path.toStdString();
+    const ConfigRead old = readConfigFile(path);
+    if (!old.config) return file + " exists and is not a node's configuration";
+    if (old.config->mac == record.MACad) return std::nullopt;
+    return file + " was saved from another node (" + macText(old.config->mac) + ", on " +
+           old.config->savedAt + ")";
+}
+
 // Saves one node's record; prints the result. Returns the exit code.
-int saveRecord(const NodeRecord& record, const QString& path) {
+int saveRecord(const NodeRecord& record, const QString& path, bool force) {
     const std::string node =
         "node " + record.addr.value_or("") + " (" + macText(record.MACad) + ")";
     const ConfigRead config = configOf(record, savedBy(), configTimestampNow());
@@ -44,13 +59,74 @@ int saveRecord(const NodeRecord& record, const QString& path) {
                   << config.problem.field << "\" " << config.problem.reason << "\n";
         return kRefused;
     }
+    if (!force) {
+        if (const std::optional<std::string> refusal = replaceRefusal(record, path)) {
+            std::cerr << "tally-cli: refused: " << *refusal << "; " << node
+                      << " not saved (--force replaces the file)\n";
+            return kRefused;
+        }
+    }
     std::string error;
     if (!writeConfigFile(path, *config.config, &error)) {
         std::cerr << "tally-cli: cannot write " << path.toStdString() << ": " << error << "\n";
-        return kBadUsage;
+        return kNotSaved;
     }
     std::cout << "saved " << node << " to " << path.toStdString() << "\n";
     return kAnswered;
+}
+
+// One node's configuration to save from a poll of the whole network: the record, or the exit
+// code of a second poll that did not bring it.
+struct HeardNode {
+    std::optional<NodeRecord> record;
+    int exitCode = kAnswered;
+    std::string fileName;
+};
+
+// The file name of a MAC pair heard from one address only, or with the address when the pair
+// answered from several ("0x1a-0x1-10.0.0.7.json"), so that neither file replaces the other.
+std::string heardFileName(const std::array<std::string, 2>& mac, const std::string& address,
+                          bool shared) {
+    std::string name = configFileName(mac);
+    if (!shared) return name;
+    const std::size_t extension = name.rfind('.');
+    name.insert(extension == std::string::npos ? name.size() : extension, "-" + address);
+    return name;
+}
+
+// Every record the poll heard. The node table keeps one record per MAC pair, so a pair heard
+// from several addresses holds only the last; the others are asked again one by one.
+std::vector<HeardNode> heardNodes(const Invocation& call, const NetworkPoll& polled) {
+    std::vector<HeardNode> heard;
+    for (const NodeRecord& record : polled.records) {
+        const auto shared = std::find_if(
+            polled.sameMac.begin(), polled.sameMac.end(),
+            [&](const SameMacSenders& senders) { return senders.MACad == record.MACad; });
+        if (shared == polled.sameMac.end()) {
+            heard.push_back({record, kAnswered, heardFileName(record.MACad, "", false)});
+            continue;
+        }
+        for (const std::string& address : shared->addresses) {
+            HeardNode node{std::nullopt, kAnswered, heardFileName(record.MACad, address, true)};
+            if (address == record.addr) {
+                node.record = record;
+            } else {
+                const Exchanged again = exchangeWith(call.own.addr, address, pollCommand());
+                if (const std::optional<int> held = portHeld(again, call.own.addr)) {
+                    node.exitCode = *held;
+                } else if (const NodeRecord* found = replyFrom(again.Node, address, record.MACad)) {
+                    node.record = *found;
+                } else {
+                    std::cerr << "tally-cli: MAC pair " << macText(record.MACad)
+                              << " answered the poll from " << address
+                              << " as well, but did not answer a second poll there; not saved\n";
+                    node.exitCode = kNoReply;
+                }
+            }
+            heard.push_back(std::move(node));
+        }
+    }
+    return heard;
 }
 
 int saveAll(const Invocation& call) {
@@ -59,25 +135,35 @@ int saveAll(const Invocation& call) {
                   << " has no broadcast address (a point-to-point link): save nodes one by one\n";
         return kBadUsage;
     }
-    const QString folder = QString::fromStdString(call.arguments.front());
-    if (!QDir().mkpath(folder)) {
-        std::cerr << "tally-cli: cannot make the folder " << call.arguments.front() << "\n";
-        return kBadUsage;
-    }
     const NetworkPoll polled = pollNetwork(call);
     if (polled.exitCode) return *polled.exitCode;
-    const std::vector<NodeRecord>& records = polled.records;
-    if (records.empty()) {
+    if (polled.records.empty()) {
         std::cerr << "tally-cli: no node answered the poll to " << *call.own.broadcast << '\n';
         return kNoReply;
     }
-    int worst = kAnswered;
-    for (const NodeRecord& record : records) {
-        const QString path =
-            QDir(folder).filePath(QString::fromStdString(configFileName(record.MACad)));
-        const int code = saveRecord(record, path);
-        if (code != kAnswered) worst = code;
+    const std::vector<HeardNode> heard = heardNodes(call, polled);
+    const std::size_t total = heard.size();
+    // Made only now: a poll that nobody answered leaves no empty folder behind.
+    const QString folder = QString::fromStdString(call.arguments.front());
+    if (!QDir().mkpath(folder)) {
+        std::cerr << "tally-cli: cannot make the folder " << call.arguments.front() << "\n";
+        std::cout << "saved 0 of " << total << "\n";
+        return kNotSaved;
     }
+    // The worst outcome decides the exit code: the highest, so that a failure is never hidden by
+    // a later node that was saved or failed more mildly.
+    int worst = kAnswered;
+    std::size_t saved = 0;
+    for (const HeardNode& node : heard) {
+        const int code =
+            node.record ? saveRecord(*node.record,
+                                     QDir(folder).filePath(QString::fromStdString(node.fileName)),
+                                     call.force)
+                        : node.exitCode;
+        if (code == kAnswered) ++saved;
+        worst = std::max(worst, code);
+    }
+    std::cout << "saved " << saved << " of " << total << "\n";
     return worst;
 }
 
@@ -121,7 +207,7 @@ Planned planFor(const Invocation& call) {
     return planned;
 }
 
-// save and apply print lines as they go; only diff has one result to give as JSON.
+// apply prints lines as it goes; only diff has one result to give as JSON.
 int noJson(const Invocation& call) {
     std::cerr << "tally-cli " << call.command << ": --json is for diff only (see 'tally-cli help "
               << call.command << "')\n";
@@ -182,11 +268,10 @@ void printDoneAndNotDone(const Plan& plan, const ApplyResult& result) {
 }  // namespace
 
 int runSave(const Invocation& call) {
-    if (call.json) return noJson(call);
     if (call.all) return saveAll(call);
     const Polled polled = pollNode(call);
     if (!polled.record) return polled.exitCode;
-    return saveRecord(*polled.record, QString::fromStdString(call.arguments[1]));
+    return saveRecord(*polled.record, QString::fromStdString(call.arguments[1]), call.force);
 }
 
 int runDiff(const Invocation& call) {

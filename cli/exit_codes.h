@@ -11,6 +11,8 @@ enum ExitCode : int {
     kPortHeld = 4,  // another program holds the reply port on --from: no reply can be heard
     kProblem = 5,   // check: the nodes answered, and the pre-show check found a problem
     kDiffers = 6,   // diff: the node differs from the file (apply: still differs afterwards)
+    kNotShown = 7,  // a reply came, but it does not show what the command set: it may not be set
+    kNotSaved = 8,  // save: a file or its folder could not be written
 };
 
 }  // namespace tally::cli

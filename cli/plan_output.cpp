@@ -117,13 +117,30 @@ std::string planText(const Plan& plan, const NodeConfig& config, const NodeRecor
 
 namespace {
 
+// A value as JSON gives its kind: the channel and inputs as numbers, DHCP as a boolean, the
+// rest (mode names, addresses) as texts.
+QJsonValue valueJson(ConfigField field, const std::string& text) {
+    switch (field) {
+        case ConfigField::Channel:
+        case ConfigField::Input: {
+            bool number = false;
+            const int value = QString::fromStdString(text).toInt(&number);
+            return number ? QJsonValue(value) : QJsonValue(QString::fromStdString(text));
+        }
+        case ConfigField::Dhcp:
+            return text == "on";
+        default:
+            return QString::fromStdString(text);
+    }
+}
+
 QJsonArray changesJson(const std::vector<FieldChange>& changes) {
     QJsonArray array;
     for (const FieldChange& change : changes) {
         QJsonObject object{
             {QStringLiteral("field"), QString::fromStdString(configFieldName(change.field))},
-            {QStringLiteral("from"), QString::fromStdString(change.from)},
-            {QStringLiteral("to"), QString::fromStdString(change.to)},
+            {QStringLiteral("from"), valueJson(change.field, change.from)},
+            {QStringLiteral("to"), valueJson(change.field, change.to)},
         };
         if (change.field == ConfigField::Input)
             object[QStringLiteral("receiver")] = change.receiver;

@@ -336,10 +336,10 @@ TEST(CliConfig, DiffGivesThePlanAsJson) {
               (QJsonArray{QJsonObject{{"field", "mode"}, {"from", "vMix"}, {"to", "BlackMagic"}}}));
     EXPECT_EQ(steps[1]["command"], QJsonValue("receiver settings"));
     EXPECT_EQ(steps[1]["changes"].toArray()[0],
-              QJsonValue(QJsonObject{{"field", "channel"}, {"from", "5"}, {"to", "3"}}));
+              QJsonValue(QJsonObject{{"field", "channel"}, {"from", 5}, {"to", 3}}));
     EXPECT_EQ(
         steps[1]["changes"].toArray()[1],
-        QJsonValue(QJsonObject{{"field", "inputs"}, {"receiver", 1}, {"from", "1"}, {"to", "3"}}));
+        QJsonValue(QJsonObject{{"field", "inputs"}, {"receiver", 1}, {"from", 1}, {"to", 3}}));
     EXPECT_EQ(steps[2]["command"], QJsonValue("network settings"));
     EXPECT_EQ(plan["kept"].toArray(),
               (QJsonArray{QJsonObject{{"field", "configuredAddress"},

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "cli/node_exchange.h"
 #include "sim/loopback.h"
@@ -120,6 +121,78 @@ INSTANTIATE_TEST_SUITE_P(
                       NoReplyCase{"SameMacFromAnotherAddress", 142, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct LateCopyCase {
+    const char* name;
+    int k;
+    std::vector<std::string> words;  // the command's name, then its words after NODE
+    int exitCode;
+    std::string err;  // the line on standard error, after "tally-cli: node NODE "
+};
+
+void PrintTo(const LateCopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliLateCopy : public ::testing::TestWithParam<LateCopyCase> {};
+
+// The node answered the poll, and what arrives in the command's collection is a second copy of
+// that reply (a late duplicate), from the node's address with its MAC pair. Where a reply reports
+// what the command sets, that copy does not show it: exit 7, no record printed. Where it cannot
+// (select, renumber, brightness), a reply is all there is: exit 0, as the help says.
+TEST_P(CliLateCopy, CountsOnlyWhereTheReplyShowsTheCommand) {
+    const LateCopyCase& c = GetParam();
+    const sim::NodeState node = withMacLow(1);
+    PollOnlyNode polled(c.k, node, [&c, &node] { replyFrom(cliNode(c.k), node); });
+
+    const CliRun run = runCli(commandLine(c.words, cliNode(c.k), kOwn));
+
+    EXPECT_EQ(polled.commandsSeen(), 1);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.out << run.err;
+    if (c.exitCode == 7) {
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "tally-cli: node " + cliNode(c.k) + " " + c.err + "\n");
+    } else {
+        EXPECT_NE(run.out.find("\n" + cliNode(c.k) + " "), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+const std::string kNotTaken = ": the command may not have taken effect (see 'tally-cli show')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CliLateCopy,
+    ::testing::Values(
+        LateCopyCase{"Channel",
+                     150,
+                     {"channel", "3"},
+                     7,
+                     "answered, but its reply shows channel 1, not 3" + kNotTaken},
+        LateCopyCase{"TestMode",
+                     151,
+                     {"test"},
+                     7,
+                     "answered, but its reply shows test mode still off" + kNotTaken},
+        LateCopyCase{"Inputs",
+                     152,
+                     {"inputs", "2=7"},
+                     7,
+                     "answered, but its reply shows receiver 2 input 2, not 7" + kNotTaken},
+        LateCopyCase{"Mixer",
+                     153,
+                     {"mixer", "vMix"},
+                     7,
+                     "answered, but its reply shows mode BlackMagic, not vMix" + kNotTaken},
+        LateCopyCase{
+            "Network",
+            154,
+            {"network", "--switcher", "192.168.1.241"},
+            7,
+            "answered, but its reply shows switcher 192.168.1.240, not 192.168.1.241" + kNotTaken},
+        LateCopyCase{"Select", 155, {"select", "3"}, 0, ""},
+        LateCopyCase{"Renumber", 156, {"renumber", "3", "4"}, 0, ""},
+        LateCopyCase{"Brightness", 157, {"brightness", "all", "auto"}, 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A second program on this computer keeps sending to port 5454: its datagrams arrive from the
 // own address, and the warning says so in words.
 TEST(CliNoise, FromThisComputerIsNamedAsThisComputer) {
@@ -146,9 +219,8 @@ TEST(CliNoise, FromThisComputerIsNamedAsThisComputer) {
     noise.join();
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err,
-              "tally-cli: warning: this computer, " + std::string(kOwn) +
-                  ", kept sending to port 5454; replies were taken for 3 s only\n");
+    EXPECT_EQ(run.err, "tally-cli: warning: this computer, " + std::string(kOwn) +
+                           ", kept sending to port 5454; replies were taken for 3 s only\n");
     EXPECT_NE(run.out.find("\n" + cliNode(k) + " "), std::string::npos) << run.out;
 }
 
