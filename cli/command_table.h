@@ -30,6 +30,7 @@ struct Invocation {
     bool withAddress = false;        // apply --with-address
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
+    std::optional<std::string> plan;  // check --plan FILE: a studio plan to compare with
 };
 
 struct Argument {
@@ -49,6 +50,7 @@ struct CommandEntry {
     // --all: these arguments instead of `arguments` (save --all FOLDER).
     std::optional<std::vector<Argument>> allArguments{};
     bool applyOptions = false;  // --with-address, --yes, --wait
+    bool planOption = false;    // --plan FILE
     int (*run)(const Invocation&) = nullptr;
 };
 
