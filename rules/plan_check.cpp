@@ -72,13 +72,13 @@ bool isPlanKind(FindingKind kind) {
 
 std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<CheckedNode>& nodes) {
     std::map<MacPair, const NodeRecord*> answering;
-    std::unordered_map<std::string_view, const NodeRecord*> answeringAt;
+    std::unordered_map<std::string_view, std::vector<const NodeRecord*>> answeringAt;
     std::map<MacPair, const NodeRecord*> stopped;
     for (const CheckedNode& node : nodes) {
         if (!node.record.addr) continue;  // the placeholder: no node
         if (node.answering) {
             answering.try_emplace(node.record.MACad, &node.record);
-            answeringAt.try_emplace(*node.record.addr, &node.record);
+            answeringAt[*node.record.addr].push_back(&node.record);
         } else {
             stopped.try_emplace(node.record.MACad, &node.record);
         }
@@ -115,13 +115,15 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
         }
         if (entry.config.dhcp) continue;
         const auto at = answeringAt.find(entry.config.configuredAddress);
-        if (at != answeringAt.end() && at->second->MACad != entry.config.mac) {
-            const std::string& address = entry.config.configuredAddress;
-            const std::string entryAddress =
-                found != answering.end() ? *found->second->addr : address;
-            FindingNode other = recordNode(*at->second);
-            if (const auto holder = planned.find(other.MACad); holder != planned.end()) {
-                other.name = holder->second->name;
+        if (at == answeringAt.end()) continue;
+        const std::string& address = entry.config.configuredAddress;
+        const std::string entryAddress = found != answering.end() ? *found->second->addr : address;
+        for (const NodeRecord* holder : at->second) {
+            if (holder->MACad == entry.config.mac) continue;
+            FindingNode other = recordNode(*holder);
+            if (const auto plannedHolder = planned.find(other.MACad);
+                plannedHolder != planned.end()) {
+                other.name = plannedHolder->second->name;
             }
             taken.push_back({Severity::Problem,
                              FindingKind::PlanAddressTaken,
