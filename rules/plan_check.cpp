@@ -1,7 +1,8 @@
 #include "rules/plan_check.h"
 
 #include <algorithm>
-#include <map>
+#include <functional>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -15,6 +16,15 @@ namespace {
 constexpr int kBlackMagic = 0;
 
 using MacPair = std::array<std::string, 2>;
+
+struct MacHash {
+    std::size_t operator()(const MacPair& mac) const {
+        const std::hash<std::string> text;
+        return text(mac[0]) * 31 + text(mac[1]);
+    }
+};
+template <typename Value>
+using ByMac = std::unordered_map<MacPair, Value, MacHash>;
 
 std::string onOff(bool on) {
     return on ? "on" : "off";
@@ -34,26 +44,35 @@ FindingNode recordNode(const NodeRecord& record) {
 }
 
 // Where the node differs from its entry, one change per field, as the node reports it (from)
-// and as the plan holds it (to).
+// and as the plan holds it (to). Values are compared first and worded only when they differ: a
+// studio of a thousand nodes is compared on every check.
 std::vector<FieldChange> drift(const NodeConfig& plan, const NodeRecord& record) {
     std::vector<FieldChange> changes;
-    auto differs = [&](ConfigField field, const std::string& node, const std::string& planned,
-                       int receiver = 0) {
-        if (node != planned) changes.push_back({field, receiver, node, planned});
+    auto add = [&](ConfigField field, std::string node, std::string planned, int receiver = 0) {
+        changes.push_back({field, receiver, std::move(node), std::move(planned)});
     };
-    differs(ConfigField::Mode, modeText(record.Mixer_type), modeText(plan.mode));
-    differs(ConfigField::Channel, std::to_string(record.Channel), std::to_string(plan.channel));
+    if (record.Mixer_type != plan.mode) {
+        add(ConfigField::Mode, modeText(record.Mixer_type), modeText(plan.mode));
+    }
+    if (record.Channel != plan.channel) {
+        add(ConfigField::Channel, std::to_string(record.Channel), std::to_string(plan.channel));
+    }
     if (plan.mode == kBlackMagic) {
         for (int n = kFirstReceiver; n <= kLastReceiver; ++n) {
-            if (!receiverServed(record, n)) continue;
-            differs(ConfigField::Input, std::to_string(record.Tally_Ren[static_cast<std::size_t>(n)]),
-                    std::to_string(plan.inputs[static_cast<std::size_t>(n - 1)]), n);
+            const int reported = record.Tally_Ren[static_cast<std::size_t>(n)];
+            const int wanted = plan.inputs[static_cast<std::size_t>(n - 1)];
+            if (reported == wanted || !receiverServed(record, n)) continue;
+            add(ConfigField::Input, std::to_string(reported), std::to_string(wanted), n);
         }
     }
-    differs(ConfigField::Dhcp, onOff(record.DHCP != 0), onOff(plan.dhcp));
+    if ((record.DHCP != 0) != plan.dhcp) {
+        add(ConfigField::Dhcp, onOff(record.DHCP != 0), onOff(plan.dhcp));
+    }
     // A node on DHCP takes its address from the server; the entry's address is only its fallback.
-    if (!plan.dhcp) differs(ConfigField::ConfiguredAddress, record.addrEPP, plan.configuredAddress);
-    differs(ConfigField::Switcher, record.IP_ATEM, plan.switcher);
+    if (!plan.dhcp && record.addrEPP != plan.configuredAddress) {
+        add(ConfigField::ConfiguredAddress, record.addrEPP, plan.configuredAddress);
+    }
+    if (record.IP_ATEM != plan.switcher) add(ConfigField::Switcher, record.IP_ATEM, plan.switcher);
     return changes;
 }
 
@@ -71,9 +90,9 @@ bool isPlanKind(FindingKind kind) {
 }  // namespace
 
 std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<CheckedNode>& nodes) {
-    std::map<MacPair, const NodeRecord*> answering;
+    ByMac<const NodeRecord*> answering;
     std::unordered_map<std::string_view, std::vector<const NodeRecord*>> answeringAt;
-    std::map<MacPair, const NodeRecord*> stopped;
+    ByMac<const NodeRecord*> stopped;
     for (const CheckedNode& node : nodes) {
         if (!node.record.addr) continue;  // the placeholder: no node
         if (node.answering) {
@@ -83,7 +102,7 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
             stopped.try_emplace(node.record.MACad, &node.record);
         }
     }
-    std::map<MacPair, const PlanEntry*> planned;
+    ByMac<const PlanEntry*> planned;
     for (const PlanEntry& entry : plan.entries) planned.try_emplace(entry.config.mac, &entry);
 
     std::vector<Finding> missing;
@@ -147,7 +166,7 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
 std::vector<Finding> planCheck(const StudioPlan& plan, const std::vector<CheckedNode>& nodes,
                                const InterfaceScope& scope,
                                const std::vector<SameMacSenders>& sameMac) {
-    std::map<MacPair, std::string_view> names;
+    ByMac<std::string_view> names;
     for (const PlanEntry& entry : plan.entries) names.try_emplace(entry.config.mac, entry.name);
 
     std::vector<Finding> findings;
@@ -160,8 +179,9 @@ std::vector<Finding> planCheck(const StudioPlan& plan, const std::vector<Checked
         }
         findings.push_back(std::move(finding));
     }
-    const std::vector<Finding> own = planFindings(plan, nodes);
-    findings.insert(findings.end(), own.begin(), own.end());
+    std::vector<Finding> own = planFindings(plan, nodes);
+    findings.insert(findings.end(), std::make_move_iterator(own.begin()),
+                    std::make_move_iterator(own.end()));
     // Problems first, each group in the order its kinds are declared: the check's, then the plan's.
     std::stable_partition(findings.begin(), findings.end(),
                           [](const Finding& f) { return f.severity == Severity::Problem; });
