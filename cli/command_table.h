@@ -30,7 +30,8 @@ struct Invocation {
     bool withAddress = false;        // apply --with-address
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
-    std::optional<std::string> plan;  // check --plan FILE: a studio plan to compare with
+    // check --plan FILE: a studio plan to compare the nodes with.
+    std::optional<std::string> plan;
 };
 
 struct Argument {

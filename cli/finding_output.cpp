@@ -109,7 +109,8 @@ std::string findingText(const Finding& finding) {
 std::string findingLine(const Finding& finding) {
     std::string line = finding.severity == Severity::Problem ? "problem: " : "note: ";
     // The node that took a planned address is named in the text, after the entry's node.
-    const std::size_t named = finding.kind == FindingKind::PlanAddressTaken ? 1 : finding.nodes.size();
+    const std::size_t named =
+        finding.kind == FindingKind::PlanAddressTaken ? 1 : finding.nodes.size();
     for (std::size_t i = 0; i < finding.nodes.size() && i < named; ++i) {
         if (i > 0) line += ", ";
         line += nodeText(finding.nodes[i]);

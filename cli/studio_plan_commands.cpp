@@ -73,13 +73,14 @@ int savePlan(const Invocation& call) {
     for (const NodeRecord& record : polled.records) {
         answered.insert(record.MACad);
         const ConfigRead config = configOf(record, savedBy(), stamp);
-        const auto held = std::find_if(plan.entries.begin(), plan.entries.end(),
-                                       [&](const PlanEntry& e) { return e.config.mac == record.MACad; });
+        const auto held =
+            std::find_if(plan.entries.begin(), plan.entries.end(),
+                         [&](const PlanEntry& e) { return e.config.mac == record.MACad; });
         if (!config.config) {
             std::cerr << "tally-cli: refused: node " << record.addr.value_or("") << " ("
                       << record.MACad[0] << ":" << record.MACad[1]
-                      << ") reports a value no plan can hold: \"" << config.problem.field
-                      << "\" " << config.problem.reason
+                      << ") reports a value no plan can hold: \"" << config.problem.field << "\" "
+                      << config.problem.reason
                       << (held != plan.entries.end() ? "; its entry is kept as it was\n"
                                                      : "; it is not in the plan\n");
             worst = kRefused;
@@ -96,7 +97,8 @@ int savePlan(const Invocation& call) {
     }
     for (const PlanEntry& entry : plan.entries) {
         if (answered.count(entry.config.mac) != 0) continue;
-        std::cerr << "tally-cli: warning: " << plannedNodeText(entry, entry.config.configuredAddress)
+        std::cerr << "tally-cli: warning: "
+                  << plannedNodeText(entry, entry.config.configuredAddress)
                   << " did not answer: its entry is kept as it was\n";
     }
 
@@ -105,9 +107,8 @@ int savePlan(const Invocation& call) {
         std::cerr << "tally-cli: cannot write " << file << ": " << error << "\n";
         return kBadUsage;
     }
-    std::cout << "saved the plan \"" << plan.name << "\" to " << file << ": "
-              << plan.entries.size() << " entr" << (plan.entries.size() == 1 ? "y" : "ies")
-              << ", " << added << " new\n";
+    std::cout << "saved the plan \"" << plan.name << "\" to " << file << ": " << plan.entries.size()
+              << " entr" << (plan.entries.size() == 1 ? "y" : "ies") << ", " << added << " new\n";
     return worst;
 }
 

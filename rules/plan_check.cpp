@@ -113,9 +113,8 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
         if (found == answering.end()) {
             // Named where it was last heard, else where the plan puts it.
             const auto last = stopped.find(entry.config.mac);
-            const std::string address = last != stopped.end()
-                                            ? last->second->addr.value_or("")
-                                            : entry.config.configuredAddress;
+            const std::string address = last != stopped.end() ? last->second->addr.value_or("")
+                                                              : entry.config.configuredAddress;
             missing.push_back(
                 {Severity::Problem, FindingKind::PlanMissing, {entryNode(entry, address)}, {}});
         } else {
@@ -157,8 +156,7 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
     for (const CheckedNode& node : nodes) {
         if (!node.record.addr || !node.answering) continue;
         if (planned.count(node.record.MACad) != 0) continue;
-        findings.push_back(
-            {Severity::Note, FindingKind::NotInPlan, {recordNode(node.record)}, {}});
+        findings.push_back({Severity::Note, FindingKind::NotInPlan, {recordNode(node.record)}, {}});
     }
     return findings;
 }

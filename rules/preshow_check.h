@@ -35,10 +35,10 @@ enum class FindingKind {
     Dhcp,                    // the node's address may change after a restart
     StoppedAnswering,        // the node answered before but not the latest poll
     // against a studio plan (rules/plan_check.h)
-    PlanMissing,      // problem: a planned node did not answer
-    PlanDrift,        // problem: one field of a planned node differs from its entry
-    PlanAddressTaken, // problem: another node answers from an entry's address
-    NotInPlan,        // note: a node answered that the plan does not hold
+    PlanMissing,       // problem: a planned node did not answer
+    PlanDrift,         // problem: one field of a planned node differs from its entry
+    PlanAddressTaken,  // problem: another node answers from an entry's address
+    NotInPlan,         // note: a node answered that the plan does not hold
 };
 
 // A node a finding names.

@@ -51,8 +51,8 @@ QByteArray valueText(const QJsonValue& value) {
 
 void writeMember(QByteArray& out, int indent, const QString& key, const QJsonValue& value,
                  bool last) {
-    out += QByteArray(indent, ' ') + valueText(key) + ": " + valueText(value) +
-           (last ? "\n" : ",\n");
+    out +=
+        QByteArray(indent, ' ') + valueText(key) + ": " + valueText(value) + (last ? "\n" : ",\n");
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ std::optional<ConfigProblem> planProblem(const StudioPlan& plan) {
         const PlanEntry& entry = plan.entries[i];
         if (blank(entry.name)) return ConfigProblem{entryField(i, "name"), "must not be empty"};
         if (const auto [at, isNew] = byName.try_emplace(entry.name, i); !isNew) {
-            return ConfigProblem{entryField(i, "name"),
-                                 "must be unique in the plan: \"" + entry.name + "\" is also " +
-                                     entryField(at->second, "")};
+            return ConfigProblem{entryField(i, "name"), "must be unique in the plan: \"" +
+                                                            entry.name + "\" is also " +
+                                                            entryField(at->second, "")};
         }
         if (const std::optional<ConfigProblem> problem = configProblem(entry.config)) {
             return ConfigProblem{entryField(i, problem->field), problem->reason};
@@ -122,7 +122,8 @@ PlanRead parsePlan(const QByteArray& bytes) {
         (object.contains(QStringLiteral("mode")) || object.contains(kMac))) {
         return refused("", kNodeGivenForPlan);
     }
-    if (!object.contains(kFormatVersion)) return refused(kFormatVersion.toStdString(), "is missing");
+    if (!object.contains(kFormatVersion))
+        return refused(kFormatVersion.toStdString(), "is missing");
     const QJsonValue version = object.value(kFormatVersion);
     if (!version.isDouble() || version.toDouble() != kPlanFormatVersion) {
         return refused(kFormatVersion.toStdString(),
@@ -175,13 +176,6 @@ bool writePlanFile(const QString& path, const StudioPlan& plan, std::string* err
         return false;
     }
     return writeWholeFile(path, planJson(plan), error);
-}
-
-const PlanEntry* entryFor(const StudioPlan& plan, const std::array<std::string, 2>& mac) {
-    for (const PlanEntry& entry : plan.entries) {
-        if (entry.config.mac == mac) return &entry;
-    }
-    return nullptr;
 }
 
 }  // namespace tally

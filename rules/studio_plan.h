@@ -46,7 +46,4 @@ PlanRead parsePlan(const QByteArray& bytes);
 PlanRead readPlanFile(const QString& path);
 bool writePlanFile(const QString& path, const StudioPlan& plan, std::string* error);
 
-// The entry that holds the unit with this MAC pair, or nullptr.
-const PlanEntry* entryFor(const StudioPlan& plan, const std::array<std::string, 2>& mac);
-
 }  // namespace tally

@@ -101,8 +101,9 @@ TEST(CliPlan, SilencedNodeIsMissingByNameAndAChangedChannelIsDrift) {
 
     const CliRun clean = runCli(args({"check", "--plan", plan.toStdString(), "--from", kOwn}));
     EXPECT_EQ(clean.exitCode, 0) << clean.err;
-    EXPECT_EQ(clean.out, "3 node(s) answered, 0 of 3 planned node(s) missing: 0 problem(s), "
-                         "0 note(s)\n");
+    EXPECT_EQ(clean.out,
+              "3 node(s) answered, 0 of 3 planned node(s) missing: 0 problem(s), "
+              "0 note(s)\n");
 
     nodes.emulator->setSilent(1, true);
     nodes.emulator->editState(2, [](sim::NodeState& s) { s.channelCode = 60; });  // channel 4
@@ -156,8 +157,9 @@ TEST(CliPlan, SavingOverAPlanKeepsNamesAndTheEntriesOfNodesThatDidNotAnswer) {
 
     const CliRun save = runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn}));
     EXPECT_EQ(save.exitCode, 0) << save.err;
-    EXPECT_EQ(save.err, "tally-cli: warning: Cam 2 (127.4.151.11, 0x1a:0x2) did not answer: its "
-                        "entry is kept as it was\n");
+    EXPECT_EQ(save.err,
+              "tally-cli: warning: Cam 2 (127.4.151.11, 0x1a:0x2) did not answer: its "
+              "entry is kept as it was\n");
     EXPECT_EQ(entryNames(plan), (std::vector<std::string>{"Cam 1", "Cam 2", "Node 1"}));
     const QJsonArray entries = QJsonDocument::fromJson(readAll(plan))["entries"].toArray();
     EXPECT_EQ(entries[0]["channel"].toInt(), 7);  // Cam 1 answered: its entry is its state now

@@ -39,7 +39,8 @@ Finding drift(std::vector<std::string> values) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PlanFindingLine,
     ::testing::Values(
-        PlanLineCase{"Missing", {P, FindingKind::PlanMissing, {kCam}, {}},
+        PlanLineCase{"Missing",
+                     {P, FindingKind::PlanMissing, {kCam}, {}},
                      "problem: Cam 3, the jib (10.0.0.13, 0x1a:0x5): planned node did not answer"},
         PlanLineCase{"Channel", drift({"channel", "2", "4"}),
                      "problem: Cam 3, the jib (10.0.0.13, 0x1a:0x5): channel 2, plan 4"},
@@ -61,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {P, FindingKind::PlanAddressTaken, {kCam, kStranger}, {"10.0.0.13"}},
                      "problem: Cam 3, the jib (10.0.0.13, 0x1a:0x5): the planned address "
                      "10.0.0.13 is taken by 10.0.0.13 (0x2b:0x1)"},
-        PlanLineCase{"NotInPlan", {Severity::Note, FindingKind::NotInPlan, {kStranger}, {}},
+        PlanLineCase{"NotInPlan",
+                     {Severity::Note, FindingKind::NotInPlan, {kStranger}, {}},
                      "note: 10.0.0.13 (0x2b:0x1): not in the plan"},
         // A finding of the pre-show check names a planned node the same way.
         PlanLineCase{"CheckFindingOfAPlannedNode",

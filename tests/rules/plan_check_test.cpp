@@ -41,7 +41,8 @@ struct Studio {
 };
 
 FindingNode cam(int host) {
-    return {"10.0.0." + std::to_string(host), {"0x1a", "0x" + std::to_string(host - 10)},
+    return {"10.0.0." + std::to_string(host),
+            {"0x1a", "0x" + std::to_string(host - 10)},
             "Cam " + std::to_string(host - 10)};
 }
 
@@ -67,7 +68,8 @@ auto editNode(int index, std::function<void(NodeRecord&)> edit) {
     return [index, edit](Studio& s) { edit(s.nodes[static_cast<std::size_t>(index)].record); };
 }
 auto editEntry(int index, std::function<void(NodeConfig&)> edit) {
-    return [index, edit](Studio& s) { edit(s.plan.entries[static_cast<std::size_t>(index)].config); };
+    return
+        [index, edit](Studio& s) { edit(s.plan.entries[static_cast<std::size_t>(index)].config); };
 }
 Finding drift(int host, std::vector<std::string> values) {
     return {P, FindingKind::PlanDrift, {cam(host)}, std::move(values)};

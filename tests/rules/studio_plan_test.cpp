@@ -33,8 +33,9 @@ NodeConfig entryConfig(const char* macLow, int channel) {
 
 StudioPlan samplePlan() {
     // A name with a quote, a backslash and Cyrillic letters: free text, escaped as JSON wants.
-    return {"Studio \"A\"", {{"Cam 3, the jib", entryConfig("0x5", 2)},
-                             {"Камера 1 \\ кран", entryConfig("0x6", 4)}}};
+    return {
+        "Studio \"A\"",
+        {{"Cam 3, the jib", entryConfig("0x5", 2)}, {"Камера 1 \\ кран", entryConfig("0x6", 4)}}};
 }
 
 // Written out in full, by hand: what a person sees in an editor.
@@ -137,7 +138,6 @@ void PrintTo(const BadPlan& bad, std::ostream* out) {
     *out << bad.name;
 }
 
-
 // Changes one entry of the plan object.
 auto inEntry(int index, std::function<void(QJsonObject&)> change) {
     return [index, change](QJsonObject& plan) {
@@ -170,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"NameMissing", [](QJsonObject& o) { o.remove("name"); }, "name"},
         BadPlan{"NameNumber", [](QJsonObject& o) { o["name"] = 3; }, "name"},
         BadPlan{"EntriesMissing", [](QJsonObject& o) { o.remove("entries"); }, "entries"},
-        BadPlan{"EntriesAnObject", [](QJsonObject& o) { o["entries"] = QJsonObject{}; },
-                "entries"},
+        BadPlan{"EntriesAnObject", [](QJsonObject& o) { o["entries"] = QJsonObject{}; }, "entries"},
         BadPlan{"EntryNotAnObject",
                 [](QJsonObject& o) {
                     QJsonArray entries = o["entries"].toArray();
@@ -183,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "entries[1].name"},
         BadPlan{"EntryNameBlank", inEntry(0, [](QJsonObject& e) { e["name"] = "  "; }),
                 "entries[0].name"},
-        BadPlan{"EntryNameTwice",
-                inEntry(1, [](QJsonObject& e) { e["name"] = "Cam 3, the jib"; }),
+        BadPlan{"EntryNameTwice", inEntry(1, [](QJsonObject& e) { e["name"] = "Cam 3, the jib"; }),
                 "entries[1].name"},
         BadPlan{"EntryMacTwice", inEntry(1, [](QJsonObject& e) { e["mac"] = "0x1a:0x5"; }),
                 "entries[1].mac"},
@@ -205,8 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"EntryMacMissing", inEntry(1, [](QJsonObject& e) { e.remove("mac"); }),
                 "entries[1].mac"},
         BadPlan{"EntrySwitcherNoAddress",
-                inEntry(1, [](QJsonObject& e) { e["switcher"] = "atem"; }),
-                "entries[1].switcher"}),
+                inEntry(1, [](QJsonObject& e) { e["switcher"] = "atem"; }), "entries[1].switcher"}),
     [](const ::testing::TestParamInfo<BadPlan>& info) { return info.param.name; });
 
 TEST(StudioPlanFile, RefusesWhatIsNoJsonObject) {

@@ -35,7 +35,8 @@ TEST_P(PlanFindingWording, QuotesTheNamedNodeAndEveryValue) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PlanFindingWording,
     ::testing::Values(
-        PlanWording{"missing", {P, FindingKind::PlanMissing, {kCam}, {}},
+        PlanWording{"missing",
+                    {P, FindingKind::PlanMissing, {kCam}, {}},
                     "Проблема: Кам 3 (127.0.0.7, 0x1a:0x1) из плана не ответил"},
         PlanWording{"mode", drift({"mode", "vMix", "BlackMagic"}),
                     "Проблема: у Кам 3 (127.0.0.7, 0x1a:0x1) режим микшера vMix, по плану "
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {P, FindingKind::PlanAddressTaken, {kCam, kOther}, {"127.0.0.7"}},
                     "Проблема: адрес 127.0.0.7 из плана для Кам 3 (127.0.0.7, 0x1a:0x1) занят "
                     "устройством 127.0.0.7 (0x2b:0x1)"},
-        PlanWording{"not_in_plan", {Severity::Note, FindingKind::NotInPlan, {kOther}, {}},
+        PlanWording{"not_in_plan",
+                    {Severity::Note, FindingKind::NotInPlan, {kOther}, {}},
                     "Заметка: 127.0.0.7 (0x2b:0x1) нет в плане"}),
     [](const ::testing::TestParamInfo<PlanWording>& info) { return std::string(info.param.name); });
 
