@@ -52,6 +52,10 @@ Figure soak(int exchanges);
 // The pre-show check over `nodes` nodes that give every kind of finding: median time of one run.
 Figure preShowCheckTime(int nodes);
 
+// The pre-show check with a studio plan of `nodes` entries, against a poll that gives every kind of
+// plan finding: median time of one run, and the time to read the plan file beside it.
+Figure planCheckTime(int nodes);
+
 // The real tool in a child process: median time from the process spawn to the main window filled
 // with one node, as a ratio to the 0.6 s of the two start-up collections.
 Figure startupTime(int runs);

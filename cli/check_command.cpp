@@ -1,4 +1,5 @@
-// tally-cli check: one poll of every node, then what the pre-show check finds.
+// tally-cli check: one poll of every node, then what the pre-show check finds; with --plan, also
+// what differs from the studio plan.
 
 #include <QJsonDocument>
 #include <iostream>
@@ -7,19 +8,29 @@
 #include "cli/exit_codes.h"
 #include "cli/finding_output.h"
 #include "cli/network_poll.h"
+#include "cli/plan_file.h"
+#include "rules/plan_check.h"
 
 namespace tally::cli {
 
 int runCheck(const Invocation& call) {
+    std::optional<StudioPlan> plan;
+    if (call.plan) {
+        plan = readPlanArgument(*call.plan);
+        if (!plan) return kBadUsage;
+    }
     const NetworkPoll polled = pollNetwork(call);
     if (polled.exitCode) return *polled.exitCode;
     if (polled.records.empty()) {
         std::cerr << "tally-cli: no node answered the poll to " << *call.own.broadcast << '\n';
-        return kNoReply;
+        // Without a plan nothing can be judged; with one, every planned node is missing.
+        if (!plan || plan->entries.empty()) return kNoReply;
     }
     std::vector<CheckedNode> nodes;
     for (const NodeRecord& record : polled.records) nodes.push_back({record, true});
-    const std::vector<Finding> findings = preShowCheck(nodes, scopeOf(call), polled.sameMac);
+    const std::vector<Finding> findings =
+        plan ? planCheck(*plan, nodes, scopeOf(call), polled.sameMac)
+             : preShowCheck(nodes, scopeOf(call), polled.sameMac);
 
     if (call.json) {
         std::cout
@@ -30,7 +41,16 @@ int runCheck(const Invocation& call) {
             std::cout << findingLine(finding) << '\n';
             if (finding.severity == Severity::Problem) ++problems;
         }
-        std::cout << nodes.size() << " node(s) answered: " << problems << " problem(s), "
+        std::cout << nodes.size() << " node(s) answered";
+        if (plan) {
+            std::size_t missing = 0;
+            for (const Finding& finding : findings) {
+                if (finding.kind == FindingKind::PlanMissing) ++missing;
+            }
+            std::cout << ", " << missing << " of " << plan->entries.size()
+                      << " planned node(s) missing";
+        }
+        std::cout << ": " << problems << " problem(s), "
                   << findings.size() - static_cast<std::size_t>(problems) << " note(s)\n";
     }
     return hasProblem(findings) ? kProblem : kAnswered;

@@ -111,6 +111,12 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
                                          "restarts, 1..600 seconds (default 30)."),
                           QStringLiteral("S")});
     }
+    if (command.planOption) {
+        parser.addOption({QStringLiteral("plan"),
+                          QStringLiteral("A studio plan (as 'tally-cli plan save' writes it) to "
+                                         "compare the nodes with."),
+                          QStringLiteral("FILE")});
+    }
     std::vector<Argument> arguments = command.arguments;
     // Listed for the help only: the parser takes positional arguments whatever it knows of them.
     if (command.allArguments) {
@@ -209,6 +215,9 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
         }
     }
     call.json = command.jsonOption && parser.isSet(QStringLiteral("json"));
+    if (command.planOption && parser.isSet(QStringLiteral("plan"))) {
+        call.plan = parser.value(QStringLiteral("plan")).toStdString();
+    }
     if (command.networkOptions) {
         for (auto [name, field] : {std::pair{"ip", &call.ip}, std::pair{"dhcp", &call.dhcp},
                                    std::pair{"switcher", &call.switcher}}) {

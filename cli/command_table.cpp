@@ -11,8 +11,8 @@ namespace {
 constexpr Argument kNode{"NODE", "The node's address (dotted decimal), polled directly."};
 constexpr Argument kConfigFile{"FILE", "A node's configuration file (JSON), as save writes it."};
 
-const std::array<CommandEntry, 16>& table() {
-    static const std::array<CommandEntry, 16> kCommands{{
+const std::array<CommandEntry, 17>& table() {
+    static const std::array<CommandEntry, 17> kCommands{{
         {.name = "interfaces",
          .summary = "list this machine's IPv4 addresses (the values --from takes)",
          .description =
@@ -115,8 +115,14 @@ const std::array<CommandEntry, 16>& table() {
              "two\n"
              "addresses) or \"note:\" (a switcher outside the network, old or mixed firmware, a\n"
              "shared radio channel, two receivers on one input, DHCP), then a summary line.\n"
+             "With --plan FILE it also compares the nodes with a studio plan and names planned\n"
+             "nodes by their names: a planned node that did not answer, a field that differs from\n"
+             "its entry (\"Cam 3 (...): channel 2, plan 4\") and an entry whose address another "
+             "node\n"
+             "answers from are problems; a node that is not in the plan is a note.\n"
              "Exit 0 when there is no problem (notes only), 5 when there is at least one.",
          .arguments = {},
+         .planOption = true,
          .run = runCheck},
         {.name = "watch",
          .summary = "poll every node every S seconds and print each change, until Ctrl+C",
@@ -179,6 +185,22 @@ const std::array<CommandEntry, 16>& table() {
          .forceDescription = "Take the address even when another node answers from it.",
          .jsonOption = false,
          .run = runApply},
+        {.name = "plan",
+         .summary = "save a studio plan: every node by name, MAC pair and configuration",
+         .description =
+             "plan save FILE polls every node on the network of --from once and writes a studio\n"
+             "plan (JSON): one entry per node with a name, its MAC pair and its configuration, as\n"
+             "a node's configuration file holds it. New nodes are named \"Node 1\", \"Node "
+             "2\"... by\n"
+             "address; edit the names in the file (\"Cam 3\"). Saving over an existing plan "
+             "keeps\n"
+             "every name, and keeps the entries of planned nodes that did not answer (each named "
+             "in\n"
+             "a warning). 'tally-cli check --plan FILE' compares the nodes with the plan.",
+         .arguments = {{"save", "The subcommand: save."},
+                       {"FILE", "The plan to write; an existing plan keeps its names."}},
+         .jsonOption = false,
+         .run = runPlan},
     }};
     return kCommands;
 }

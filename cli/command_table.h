@@ -31,6 +31,8 @@ struct Invocation {
     bool force = false;              // save, apply --force
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
+    // check --plan FILE: a studio plan to compare the nodes with.
+    std::optional<std::string> plan;
 };
 
 struct Argument {
@@ -54,6 +56,7 @@ struct CommandEntry {
     // --force, with what it does for this command; empty: no --force.
     std::string_view forceDescription{};
     bool jsonOption = true;  // --json
+    bool planOption = false;  // --plan FILE
     int (*run)(const Invocation&) = nullptr;
 };
 

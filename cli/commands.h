@@ -22,5 +22,6 @@ int runWatch(const Invocation& call);
 int runSave(const Invocation& call);
 int runDiff(const Invocation& call);
 int runApply(const Invocation& call);
+int runPlan(const Invocation& call);
 
 }  // namespace tally::cli

@@ -24,6 +24,23 @@ std::string macText(const FindingNode& node) {
     return node.MACad[0] + ":" + node.MACad[1];
 }
 
+// "Cam 3 (127.0.0.12, 0x1a:0x5)" for a planned node, else "127.0.0.12 (0x1a:0x5)".
+std::string nodeText(const FindingNode& node) {
+    if (!node.name.empty()) return node.name + " (" + node.address + ", " + macText(node) + ")";
+    return node.address + " (" + macText(node) + ")";
+}
+
+// "channel 2, plan 4": the node's value first, then the plan's.
+std::string driftText(const Finding& finding) {
+    const std::string field = value(finding, 0);
+    const std::string versus = value(finding, 1) + ", plan " + value(finding, 2);
+    if (field == "inputs") return "receiver " + value(finding, 3) + " input " + versus;
+    if (field == "dhcp") return "DHCP " + versus;
+    if (field == "configuredAddress") return "configured address " + versus;
+    if (field == "testMode") return "test mode " + versus;
+    return field + " " + versus;  // mode, channel, switcher
+}
+
 std::string network(const Finding& finding, std::size_t first) {
     return value(finding, first) + " (netmask " + value(finding, first + 1) + ")";
 }
@@ -76,15 +93,27 @@ std::string findingText(const Finding& finding) {
             return "takes its address from DHCP: it can change after a restart";
         case FindingKind::StoppedAnswering:
             return "stopped answering";
+        case FindingKind::PlanMissing:
+            return "planned node did not answer";
+        case FindingKind::PlanDrift:
+            return driftText(finding);
+        case FindingKind::PlanAddressTaken:
+            return "the planned address " + value(finding, 0) + " is taken by " +
+                   (finding.nodes.size() > 1 ? nodeText(finding.nodes[1]) : std::string());
+        case FindingKind::NotInPlan:
+            return "not in the plan";
     }
     return findingId(finding.kind);
 }
 
 std::string findingLine(const Finding& finding) {
     std::string line = finding.severity == Severity::Problem ? "problem: " : "note: ";
-    for (std::size_t i = 0; i < finding.nodes.size(); ++i) {
+    // The node that took a planned address is named in the text, after the entry's node.
+    const std::size_t named =
+        finding.kind == FindingKind::PlanAddressTaken ? 1 : finding.nodes.size();
+    for (std::size_t i = 0; i < finding.nodes.size() && i < named; ++i) {
         if (i > 0) line += ", ";
-        line += finding.nodes[i].address + " (" + macText(finding.nodes[i]) + ")";
+        line += nodeText(finding.nodes[i]);
     }
     return line + ": " + findingText(finding);
 }
@@ -94,9 +123,12 @@ QJsonArray findingsJson(const std::vector<Finding>& findings) {
     for (const Finding& finding : findings) {
         QJsonArray nodes;
         for (const FindingNode& node : finding.nodes) {
-            nodes.append(
-                QJsonObject{{QStringLiteral("address"), QString::fromStdString(node.address)},
-                            {QStringLiteral("mac"), QString::fromStdString(macText(node))}});
+            QJsonObject named{{QStringLiteral("address"), QString::fromStdString(node.address)},
+                              {QStringLiteral("mac"), QString::fromStdString(macText(node))}};
+            // Only a planned node has a name; without a plan the objects stay as they were.
+            if (!node.name.empty())
+                named.insert(QStringLiteral("name"), QString::fromStdString(node.name));
+            nodes.append(named);
         }
         QJsonArray values;
         for (const std::string& text : finding.values) values.append(QString::fromStdString(text));

@@ -188,11 +188,10 @@ ConfigRead configOf(const NodeRecord& record, const std::string& toolVersion,
     return {config, {}};
 }
 
-QByteArray configJson(const NodeConfig& config) {
+std::vector<std::pair<QString, QJsonValue>> configFields(const NodeConfig& config) {
     QJsonArray inputs;
     for (const int input : config.inputs) inputs.append(input);
-    const QJsonObject object{
-        {kFormatVersion, kConfigFormatVersion},
+    return {
         {kMode, QString::fromStdString(modeName(config.mode))},
         {kChannel, config.channel},
         {kInputs, inputs},
@@ -205,33 +204,20 @@ QByteArray configJson(const NodeConfig& config) {
         {kSavedBy, QString::fromStdString(config.toolVersion)},
         {kSavedAt, QString::fromStdString(config.savedAt)},
     };
+}
+
+QByteArray configJson(const NodeConfig& config) {
+    QJsonObject object{{kFormatVersion, kConfigFormatVersion}};
+    for (const auto& [key, value] : configFields(config)) object.insert(key, value);
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-ConfigRead parseConfig(const QByteArray& bytes) {
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        return refused("", "is not JSON (" + error.errorString().toStdString() + " at byte " +
-                               std::to_string(error.offset) + ")");
-    }
-    if (!document.isObject()) return refused("", "must be one JSON object");
-    const QJsonObject object = document.object();
-
-    // The version decides what the other fields mean, so it is read first.
-    if (!object.contains(kFormatVersion))
-        return refused(kFormatVersion.toStdString(), "is missing");
-    const std::optional<int> version = wholeJsonNumber(object.value(kFormatVersion), 0, 1 << 30);
-    if (!version || *version != kConfigFormatVersion) {
-        return refused(kFormatVersion.toStdString(),
-                       "must be " + std::to_string(kConfigFormatVersion) +
-                           ": this program reads no other format version");
-    }
-    const QStringList known{kFormatVersion, kMode,     kChannel,           kInputs,
-                            kDhcp,          kSwitcher, kConfiguredAddress, kReceivers,
-                            kMac,           kFirmware, kSavedBy,           kSavedAt};
+ConfigRead configFromObject(const QJsonObject& object, const QStringList& otherKeys) {
+    const QStringList known{kMode,     kChannel,           kInputs,    kDhcp,
+                            kSwitcher, kConfiguredAddress, kReceivers, kMac,
+                            kFirmware, kSavedBy,           kSavedAt};
     for (const QString& key : object.keys()) {
-        if (!known.contains(key))
+        if (!known.contains(key) && !otherKeys.contains(key))
             return refused(key.toStdString(), "is not a field of this format");
     }
 
@@ -288,6 +274,32 @@ ConfigRead parseConfig(const QByteArray& bytes) {
     return {config, {}};
 }
 
+ConfigRead parseConfig(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return refused("", "is not JSON (" + error.errorString().toStdString() + " at byte " +
+                               std::to_string(error.offset) + ")");
+    }
+    if (!document.isObject()) return refused("", "must be one JSON object");
+    const QJsonObject object = document.object();
+    // A studio plan holds many nodes; taking it for one would apply a guess.
+    if (object.contains(QLatin1String(kPlanEntriesKey))) {
+        return refused("", std::string(kPlanGivenForNode));
+    }
+
+    // The version decides what the other fields mean, so it is read first.
+    if (!object.contains(kFormatVersion))
+        return refused(kFormatVersion.toStdString(), "is missing");
+    const std::optional<int> version = wholeJsonNumber(object.value(kFormatVersion), 0, 1 << 30);
+    if (!version || *version != kConfigFormatVersion) {
+        return refused(kFormatVersion.toStdString(),
+                       "must be " + std::to_string(kConfigFormatVersion) +
+                           ": this program reads no other format version");
+    }
+    return configFromObject(object, {kFormatVersion});
+}
+
 ConfigRead readConfigFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -296,17 +308,13 @@ ConfigRead readConfigFile(const QString& path) {
     return parseConfig(file.readAll());
 }
 
-bool writeConfigFile(const QString& path, const NodeConfig& config, std::string* error) {
+bool writeWholeFile(const QString& path, const QByteArray& bytes, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    if (const std::optional<ConfigProblem> problem = configProblem(config)) {
-        return fail("field \"" + problem->field + "\" " + problem->reason);
-    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString().toStdString());
-    const QByteArray bytes = configJson(config);
     // QSaveFile buffers, and its commit does not notice a flush that failed (a full disk): it
     // would put the cut file in place of the old one. So the flush is checked here.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -316,6 +324,14 @@ bool writeConfigFile(const QString& path, const NodeConfig& config, std::string*
     }
     if (!file.commit()) return fail(file.errorString().toStdString());
     return true;
+}
+
+bool writeConfigFile(const QString& path, const NodeConfig& config, std::string* error) {
+    if (const std::optional<ConfigProblem> problem = configProblem(config)) {
+        if (error) *error = "field \"" + problem->field + "\" " + problem->reason;
+        return false;
+    }
+    return writeWholeFile(path, configJson(config), error);
 }
 
 std::string configFileName(const std::array<std::string, 2>& mac) {

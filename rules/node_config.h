@@ -9,10 +9,15 @@
 // value out of range is refused with the field named, so nothing half-checked can reach a node.
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "protocol/node.h"
 
@@ -61,11 +66,30 @@ std::optional<ConfigProblem> configProblem(const NodeConfig& config);
 
 QByteArray configJson(const NodeConfig& config);
 ConfigRead parseConfig(const QByteArray& bytes);
+
+// The configuration's fields in the file's order (all but the format version), as JSON values:
+// what a node file holds, and what each entry of a studio plan holds beside its name.
+std::vector<std::pair<QString, QJsonValue>> configFields(const NodeConfig& config);
+
+// Reads the configuration's fields from `object` with the rules of a node file; `otherKeys` are
+// the keys the caller reads itself (the format version, an entry's name). Any other key is refused.
+ConfigRead configFromObject(const QJsonObject& object, const QStringList& otherKeys);
+
+// A studio plan is told apart from a node file by this key, its list of entries; each reader
+// refuses the other's file with a sentence that says which is which.
+inline constexpr const char* kPlanEntriesKey = "entries";
+inline constexpr const char* kPlanGivenForNode =
+    "is a studio plan (a list of nodes), not one node's configuration file";
+inline constexpr const char* kNodeGivenForPlan =
+    "is one node's configuration file, not a studio plan (a list of nodes)";
 ConfigRead readConfigFile(const QString& path);
 
 // Writes through QSaveFile: the old file stays whole until the new one is complete, so a full disk
 // or a crash never leaves half a file. False with the reason on failure.
 bool writeConfigFile(const QString& path, const NodeConfig& config, std::string* error);
+
+// The same whole-or-nothing write for any file's bytes (a node file, a studio plan).
+bool writeWholeFile(const QString& path, const QByteArray& bytes, std::string* error);
 
 // "0x1a-0x1.json": the file name for a node's configuration in a folder of many.
 std::string configFileName(const std::array<std::string, 2>& mac);

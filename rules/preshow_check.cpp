@@ -23,6 +23,13 @@
 //   SameInputTwice          the switcher input, then the receivers on it in ascending order
 //   Dhcp                    nothing
 //   StoppedAnswering        nothing
+//   PlanMissing             nothing (the node is named by its entry's configured address)
+//   PlanDrift               the field ("mode", "channel", "inputs", "dhcp",
+//                           "configuredAddress", "switcher", "testMode"), the node's value, the
+//                           plan's value, and for "inputs" the receiver
+//   PlanAddressTaken        the entry's address (the finding names the entry's node, then the
+//                           node that answers from there)
+//   NotInPlan               nothing
 
 namespace tally {
 
@@ -258,6 +265,14 @@ std::string findingId(FindingKind kind) {
             return "dhcp";
         case FindingKind::StoppedAnswering:
             return "stopped-answering";
+        case FindingKind::PlanMissing:
+            return "plan-missing";
+        case FindingKind::PlanDrift:
+            return "plan-drift";
+        case FindingKind::PlanAddressTaken:
+            return "plan-address-taken";
+        case FindingKind::NotInPlan:
+            return "not-in-plan";
     }
     return "unknown";
 }

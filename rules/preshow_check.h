@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "protocol/exchange.h"
@@ -33,12 +34,22 @@ enum class FindingKind {
     SameInputTwice,          // two receivers of one node on the same switcher input
     Dhcp,                    // the node's address may change after a restart
     StoppedAnswering,        // the node answered before but not the latest poll
+    // against a studio plan (rules/plan_check.h)
+    PlanMissing,       // problem: a planned node did not answer
+    PlanDrift,         // problem: one field of a planned node differs from its entry
+    PlanAddressTaken,  // problem: another node answers from an entry's address
+    NotInPlan,         // note: a node answered that the plan does not hold
 };
 
 // A node a finding names.
 struct FindingNode {
+    FindingNode() = default;
+    FindingNode(std::string address, std::array<std::string, 2> MACad, std::string name = {})
+        : address(std::move(address)), MACad(std::move(MACad)), name(std::move(name)) {}
+
     std::string address;
     std::array<std::string, 2> MACad;
+    std::string name;  // the node's name in the studio plan; empty without a plan or entry
     bool operator==(const FindingNode&) const = default;
 };
 

@@ -56,10 +56,44 @@ ui::TextTemplate badSwitcherText(const Finding& finding) {
             {node, valueAt(finding, 0), nodeAt(finding, 1)}};
 }
 
+// A field of a node that differs from its plan entry, with the node's and the plan's values.
+ui::TextTemplate driftText(const Finding& finding) {
+    const std::string node = nodeAt(finding, 0);
+    const std::string field = valueAt(finding, 0);
+    const std::string now = valueAt(finding, 1);
+    const std::string planned = valueAt(finding, 2);
+    if (field == "mode") {
+        return {TR_NOOP("Overview", "Проблема: у %1 режим микшера %2, по плану %3"),
+                {node, now, planned}};
+    }
+    if (field == "channel") {
+        return {TR_NOOP("Overview", "Проблема: у %1 радиоканал %2, по плану %3"),
+                {node, now, planned}};
+    }
+    if (field == "inputs") {
+        return {TR_NOOP("Overview", "Проблема: у %1 приёмник %2 на входе %3, по плану %4"),
+                {node, valueAt(finding, 3), now, planned}};
+    }
+    if (field == "dhcp") {
+        return {TR_NOOP("Overview", "Проблема: у %1 DHCP %2, по плану %3"), {node, now, planned}};
+    }
+    if (field == "configuredAddress") {
+        return {TR_NOOP("Overview", "Проблема: у %1 собственный адрес %2, по плану %3"),
+                {node, now, planned}};
+    }
+    if (field == "switcher") {
+        return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2, по плану %3"),
+                {node, now, planned}};
+    }
+    return {TR_NOOP("Overview", "Проблема: %1 в тестовом режиме, по плану нет"), {node}};
+}
+
 }  // namespace
 
 std::string findingNodeText(const FindingNode& node) {
-    return node.address + " (" + node.MACad[0] + ":" + node.MACad[1] + ")";
+    const std::string where = node.MACad[0] + ":" + node.MACad[1];
+    if (!node.name.empty()) return node.name + " (" + node.address + ", " + where + ")";
+    return node.address + " (" + where + ")";
 }
 
 ui::TextTemplate findingText(const Finding& finding) {
@@ -107,6 +141,15 @@ ui::TextTemplate findingText(const Finding& finding) {
                     {nodes}};
         case FindingKind::StoppedAnswering:
             return {TR_NOOP("Overview", "Заметка: %1 не ответил на последний опрос"), {nodes}};
+        case FindingKind::PlanMissing:
+            return {TR_NOOP("Overview", "Проблема: %1 из плана не ответил"), {nodes}};
+        case FindingKind::PlanDrift:
+            return driftText(finding);
+        case FindingKind::PlanAddressTaken:
+            return {TR_NOOP("Overview", "Проблема: адрес %1 из плана для %2 занят устройством %3"),
+                    {valueAt(finding, 0), nodeAt(finding, 0), nodeAt(finding, 1)}};
+        case FindingKind::NotInPlan:
+            return {TR_NOOP("Overview", "Заметка: %1 нет в плане"), {nodes}};
     }
     return {"%1", {nodes}};
 }

@@ -825,6 +825,46 @@
         <source>Опрос в %1: ответили %2 из %3</source>
         <translation>Poll at %1: %2 of %3 answered</translation>
     </message>
+    <message>
+        <source>Проблема: у %1 режим микшера %2, по плану %3</source>
+        <translation>Problem: %1 is in mixer mode %2, the plan says %3</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 радиоканал %2, по плану %3</source>
+        <translation>Problem: %1 is on radio channel %2, the plan says %3</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 приёмник %2 на входе %3, по плану %4</source>
+        <translation>Problem: %1 has receiver %2 on input %3, the plan says %4</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 DHCP %2, по плану %3</source>
+        <translation>Problem: %1 has DHCP %2, the plan says %3</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 собственный адрес %2, по плану %3</source>
+        <translation>Problem: %1 has the configured address %2, the plan says %3</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2, по плану %3</source>
+        <translation>Problem: %1 has the switcher address %2, the plan says %3</translation>
+    </message>
+    <message>
+        <source>Проблема: %1 в тестовом режиме, по плану нет</source>
+        <translation>Problem: %1 is in test mode, the plan says it is not</translation>
+    </message>
+    <message>
+        <source>Проблема: %1 из плана не ответил</source>
+        <translation>Problem: %1 from the plan did not answer</translation>
+    </message>
+    <message>
+        <source>Проблема: адрес %1 из плана для %2 занят устройством %3</source>
+        <translation>Problem: the address %1 planned for %2 is taken by %3</translation>
+    </message>
+    <message>
+        <source>Заметка: %1 нет в плане</source>
+        <translation>Note: %1 is not in the plan</translation>
+    </message>
 </context>
 <context>
     <name>Port busy notice</name>

@@ -1,0 +1,18 @@
+#pragma once
+// A studio plan named on the command line, read before any frame goes out: a bad plan sends
+// nothing, not even a poll.
+
+#include <optional>
+#include <string>
+
+#include "rules/studio_plan.h"
+
+namespace tally::cli {
+
+// The plan, or nothing after one line on standard error that names the file and the field.
+std::optional<StudioPlan> readPlanArgument(const std::string& file);
+
+// "Cam 3 (127.0.0.12, 0x1a:0x5)": a planned node as tally-cli names it.
+std::string plannedNodeText(const PlanEntry& entry, const std::string& address);
+
+}  // namespace tally::cli

@@ -1,0 +1,181 @@
+#include "rules/studio_plan.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+#include <map>
+
+namespace tally {
+
+namespace {
+
+// The plan's own keys; each entry holds a name and a node file's fields.
+const QString kFormatVersion = QStringLiteral("formatVersion");
+const QString kName = QStringLiteral("name");
+const QString kEntries = QLatin1String(kPlanEntriesKey);
+const QString kMac = QStringLiteral("mac");
+
+PlanRead refused(const std::string& field, const std::string& reason) {
+    return {std::nullopt, {field, reason}};
+}
+
+std::string entryField(std::size_t index, const std::string& field) {
+    return "entries[" + std::to_string(index) + "]" + (field.empty() ? "" : "." + field);
+}
+
+bool blank(const std::string& text) {
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
+
+std::string macText(const std::array<std::string, 2>& mac) {
+    return mac[0] + ":" + mac[1];
+}
+
+// One JSON value as it stands in the file; arrays on one line with a blank after each comma.
+QByteArray valueText(const QJsonValue& value) {
+    if (value.isArray()) {
+        QByteArray text = "[";
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0) text += ", ";
+            text += valueText(array[i]);
+        }
+        return text + "]";
+    }
+    // Qt writes the scalar (and escapes a text) inside a one-element array.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+void writeMember(QByteArray& out, int indent, const QString& key, const QJsonValue& value,
+                 bool last) {
+    out +=
+        QByteArray(indent, ' ') + valueText(key) + ": " + valueText(value) + (last ? "\n" : ",\n");
+}
+
+}  // namespace
+
+std::optional<ConfigProblem> planProblem(const StudioPlan& plan) {
+    std::map<std::string, std::size_t> byName;
+    std::map<std::array<std::string, 2>, std::size_t> byMac;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const PlanEntry& entry = plan.entries[i];
+        if (blank(entry.name)) return ConfigProblem{entryField(i, "name"), "must not be empty"};
+        if (const auto [at, isNew] = byName.try_emplace(entry.name, i); !isNew) {
+            return ConfigProblem{entryField(i, "name"), "must be unique in the plan: \"" +
+                                                            entry.name + "\" is also " +
+                                                            entryField(at->second, "")};
+        }
+        if (const std::optional<ConfigProblem> problem = configProblem(entry.config)) {
+            return ConfigProblem{entryField(i, problem->field), problem->reason};
+        }
+        if (const auto [at, isNew] = byMac.try_emplace(entry.config.mac, i); !isNew) {
+            return ConfigProblem{entryField(i, "mac"),
+                                 "must be unique in the plan: " + macText(entry.config.mac) +
+                                     " also holds " + entryField(at->second, "") + " (\"" +
+                                     plan.entries[at->second].name +
+                                     "\"), and a unit holds one position"};
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray planJson(const StudioPlan& plan) {
+    // Written by hand: QJsonObject sorts keys and spreads the inputs over twenty lines.
+    QByteArray out = "{\n";
+    writeMember(out, 4, kFormatVersion, kPlanFormatVersion, false);
+    writeMember(out, 4, kName, QString::fromStdString(plan.name), false);
+    if (plan.entries.empty()) {
+        out += "    " + valueText(kEntries) + ": []\n}\n";
+        return out;
+    }
+    out += "    " + valueText(kEntries) + ": [\n";
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const PlanEntry& entry = plan.entries[i];
+        std::vector<std::pair<QString, QJsonValue>> fields = configFields(entry.config);
+        // The name and the unit first: what a person looks for in an entry.
+        std::stable_partition(fields.begin(), fields.end(),
+                              [](const auto& field) { return field.first == kMac; });
+        fields.insert(fields.begin(), {kName, QString::fromStdString(entry.name)});
+        out += "        {\n";
+        for (std::size_t f = 0; f < fields.size(); ++f) {
+            writeMember(out, 12, fields[f].first, fields[f].second, f + 1 == fields.size());
+        }
+        out += i + 1 == plan.entries.size() ? "        }\n" : "        },\n";
+    }
+    out += "    ]\n}\n";
+    return out;
+}
+
+PlanRead parsePlan(const QByteArray& bytes) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        return refused("", "is not JSON (" + error.errorString().toStdString() + " at byte " +
+                               std::to_string(error.offset) + ")");
+    }
+    if (!document.isObject()) return refused("", "must be one JSON object");
+    const QJsonObject object = document.object();
+    if (!object.contains(kEntries) &&
+        (object.contains(QStringLiteral("mode")) || object.contains(kMac))) {
+        return refused("", kNodeGivenForPlan);
+    }
+    if (!object.contains(kFormatVersion))
+        return refused(kFormatVersion.toStdString(), "is missing");
+    const QJsonValue version = object.value(kFormatVersion);
+    if (!version.isDouble() || version.toDouble() != kPlanFormatVersion) {
+        return refused(kFormatVersion.toStdString(),
+                       "must be " + std::to_string(kPlanFormatVersion) +
+                           ": this program reads no other format version");
+    }
+    for (const QString& key : object.keys()) {
+        if (key != kFormatVersion && key != kName && key != kEntries)
+            return refused(key.toStdString(), "is not a field of this format");
+    }
+    StudioPlan plan;
+    if (!object.contains(kName)) return refused(kName.toStdString(), "is missing");
+    if (!object.value(kName).isString()) return refused(kName.toStdString(), "must be a text");
+    plan.name = object.value(kName).toString().toStdString();
+    if (!object.contains(kEntries)) return refused(kEntries.toStdString(), "is missing");
+    if (!object.value(kEntries).isArray()) {
+        return refused(kEntries.toStdString(), "must be a list of entries, one per node");
+    }
+    const QJsonArray entries = object.value(kEntries).toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const std::size_t index = static_cast<std::size_t>(i);
+        if (!entries[i].isObject()) return refused(entryField(index, ""), "must be an object");
+        const QJsonObject fields = entries[i].toObject();
+        if (!fields.contains(kName)) return refused(entryField(index, "name"), "is missing");
+        if (!fields.value(kName).isString())
+            return refused(entryField(index, "name"), "must be a text");
+        const ConfigRead config = configFromObject(fields, {kName});
+        if (!config.config) {
+            return refused(entryField(index, config.problem.field), config.problem.reason);
+        }
+        plan.entries.push_back({fields.value(kName).toString().toStdString(), *config.config});
+    }
+    if (const std::optional<ConfigProblem> problem = planProblem(plan)) {
+        return {std::nullopt, *problem};
+    }
+    return {std::move(plan), {}};
+}
+
+PlanRead readPlanFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refused("", "cannot be read: " + file.errorString().toStdString());
+    }
+    return parsePlan(file.readAll());
+}
+
+bool writePlanFile(const QString& path, const StudioPlan& plan, std::string* error) {
+    if (const std::optional<ConfigProblem> problem = planProblem(plan)) {
+        if (error) *error = "field \"" + problem->field + "\" " + problem->reason;
+        return false;
+    }
+    return writeWholeFile(path, planJson(plan), error);
+}
+
+}  // namespace tally

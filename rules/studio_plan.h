@@ -1,0 +1,49 @@
+#pragma once
+// A studio plan: the nodes a studio or show expects, one entry per position. An entry has a name
+// that is unique in the plan ("Cam 3", free text), the MAC pair of the unit that holds the position
+// now, and its configuration with the fields and rules of a node configuration file. Names live
+// only here: a node cannot store one.
+//
+// One JSON file per plan, kept pleasant to edit by hand: entries in plan order, keys in a fixed
+// order, one entry's inputs on one line; an unchanged plan writes the same bytes again. The reader
+// is strict like the node file's: the field is named on any refusal ("entries[2].channel").
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/node_config.h"
+
+namespace tally {
+
+inline constexpr int kPlanFormatVersion = 1;
+
+struct PlanEntry {
+    std::string name;
+    NodeConfig config;  // config.mac: the unit that holds the position now
+    bool operator==(const PlanEntry&) const = default;
+};
+
+struct StudioPlan {
+    std::string name;
+    std::vector<PlanEntry> entries;
+    bool operator==(const StudioPlan&) const = default;
+};
+
+struct PlanRead {
+    std::optional<StudioPlan> plan;
+    ConfigProblem problem;  // when plan is empty
+};
+
+// The first thing no plan file may hold (a blank or doubled name, a MAC pair in two entries, an
+// entry's field out of range), or nothing.
+std::optional<ConfigProblem> planProblem(const StudioPlan& plan);
+
+QByteArray planJson(const StudioPlan& plan);
+PlanRead parsePlan(const QByteArray& bytes);
+PlanRead readPlanFile(const QString& path);
+bool writePlanFile(const QString& path, const StudioPlan& plan, std::string* error);
+
+}  // namespace tally

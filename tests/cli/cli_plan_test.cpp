@@ -1,0 +1,208 @@
+// tally-cli plan save and check --plan against emulated nodes that hear the loopback broadcast:
+// a plan saved from the studio, names edited by hand, then a node silenced and one changed. The
+// nodes share the 127.255.255.255:5454 listener, so this binary holds the loopback_broadcast lock
+// as well as tally_cli_own_port. Case K's nodes sit at 127.4.K.10 and up, K in 150..159.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "tests/cli/cli_world.h"
+
+namespace tally {
+namespace {
+
+using testing::args;
+using testing::cliNode;
+using testing::CliRun;
+using testing::kOwn;
+using testing::plainNode;
+using testing::runCli;
+
+constexpr int kBadUsage = 2;
+constexpr int kProblem = 5;
+
+// Case K's nodes, hearing broadcast polls (from kOwn only), with a switcher inside 127.0.0.0/8 so
+// that a clean node gives no note about it. Each node on its own radio channel: no shared-channel
+// note either.
+struct StudioNodes {
+    StudioNodes(int k, int count, std::uint8_t macFirst = 0x1a) {
+        sim::NodeState base = plainNode();
+        base.switcherAddress = {127, 4, static_cast<std::uint8_t>(k), 240};
+        sim::EmulatorOptions options;
+        options.firstAddress = cliNode(k);
+        options.count = count;
+        options.macFirst = macFirst;
+        options.listenBroadcast = true;
+        options.answerOnlyTo = kOwn;
+        options.base = base;
+        emulator = std::make_unique<sim::Emulator>(std::move(options));
+        std::string error;
+        started = emulator->start(&error);
+        EXPECT_TRUE(started) << error;
+        for (int i = 0; i < count; ++i) {
+            emulator->editState(i, [i](sim::NodeState& s) {
+                s.channelCode = static_cast<std::uint8_t>(i % 7 * 20);
+            });
+        }
+    }
+    std::unique_ptr<sim::Emulator> emulator;
+    bool started = false;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Renames the plan's entries as an operator does in an editor (any layout reads the same).
+void rename(const QString& path, const std::vector<std::string>& names) {
+    QJsonObject plan = QJsonDocument::fromJson(readAll(path)).object();
+    QJsonArray entries = plan["entries"].toArray();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QJsonObject entry = entries[static_cast<int>(i)].toObject();
+        entry["name"] = QString::fromStdString(names[i]);
+        entries[static_cast<int>(i)] = entry;
+    }
+    plan["entries"] = entries;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(plan).toJson());
+}
+
+std::vector<std::string> entryNames(const QString& path) {
+    std::vector<std::string> names;
+    for (const QJsonValue& entry : QJsonDocument::fromJson(readAll(path))["entries"].toArray()) {
+        names.push_back(entry["name"].toString().toStdString());
+    }
+    return names;
+}
+
+TEST(CliPlan, SilencedNodeIsMissingByNameAndAChangedChannelIsDrift) {
+    constexpr int k = 150;
+    StudioNodes nodes(k, 3);
+    ASSERT_TRUE(nodes.started);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plan = dir.filePath("studio.json");
+
+    const CliRun save = runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn}));
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(entryNames(plan), (std::vector<std::string>{"Node 1", "Node 2", "Node 3"}));
+    rename(plan, {"Cam 1", "Cam 3, the jib", "Cam 2"});
+
+    const CliRun clean = runCli(args({"check", "--plan", plan.toStdString(), "--from", kOwn}));
+    EXPECT_EQ(clean.exitCode, 0) << clean.err;
+    EXPECT_EQ(clean.out,
+              "3 node(s) answered, 0 of 3 planned node(s) missing: 0 problem(s), "
+              "0 note(s)\n");
+
+    nodes.emulator->setSilent(1, true);
+    nodes.emulator->editState(2, [](sim::NodeState& s) { s.channelCode = 60; });  // channel 4
+
+    // Without the plan the silenced node is simply absent, and the check passes.
+    const CliRun blind = runCli(args({"check", "--from", kOwn}));
+    EXPECT_EQ(blind.exitCode, 0) << blind.err;
+
+    const CliRun run = runCli(args({"check", "--plan", plan.toStdString(), "--from", kOwn}));
+    EXPECT_EQ(run.exitCode, kProblem) << run.err;
+    EXPECT_EQ(run.out,
+              "problem: Cam 3, the jib (127.4.150.11, 0x1a:0x2): planned node did not answer\n"
+              "problem: Cam 2 (127.4.150.12, 0x1a:0x3): channel 4, plan 3\n"
+              "2 node(s) answered, 1 of 3 planned node(s) missing: 2 problem(s), 0 note(s)\n");
+
+    const CliRun json =
+        runCli(args({"check", "--plan", plan.toStdString(), "--from", kOwn, "--json"}));
+    EXPECT_EQ(json.exitCode, kProblem) << json.err;
+    const QJsonArray findings =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).array();
+    ASSERT_EQ(findings.size(), 2) << json.out;
+    const QJsonObject missing = findings[0].toObject();
+    EXPECT_EQ(missing["kind"].toString(), "plan-missing");
+    const QJsonObject named = missing["nodes"].toArray()[0].toObject();
+    EXPECT_EQ(named.keys(), (QStringList{"address", "mac", "name"}));
+    EXPECT_EQ(named["name"].toString(), "Cam 3, the jib");
+    const QJsonObject drift = findings[1].toObject();
+    EXPECT_EQ(drift["kind"].toString(), "plan-drift");
+    EXPECT_EQ(drift["values"].toArray(), (QJsonArray{"channel", "4", "3"}));
+}
+
+TEST(CliPlan, SavingOverAPlanKeepsNamesAndTheEntriesOfNodesThatDidNotAnswer) {
+    constexpr int k = 151;
+    StudioNodes nodes(k, 2);
+    ASSERT_TRUE(nodes.started);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plan = dir.filePath("studio.json");
+    ASSERT_EQ(runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn})).exitCode, 0);
+    rename(plan, {"Cam 1", "Cam 2"});
+    // Saved once by the program: from here on an unchanged studio saves to the same bytes.
+    ASSERT_EQ(runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn})).exitCode, 0);
+    const QByteArray settled = readAll(plan);
+    ASSERT_EQ(runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn})).exitCode, 0);
+    EXPECT_EQ(readAll(plan), settled);
+
+    nodes.emulator->setSilent(1, true);
+    nodes.emulator->editState(0, [](sim::NodeState& s) { s.channelCode = 120; });
+    StudioNodes newcomer(k + 1, 1, 0x2b);  // a unit back from a hire, at 127.4.152.10
+    ASSERT_TRUE(newcomer.started);
+
+    const CliRun save = runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn}));
+    EXPECT_EQ(save.exitCode, 0) << save.err;
+    EXPECT_EQ(save.err,
+              "tally-cli: warning: Cam 2 (127.4.151.11, 0x1a:0x2) did not answer: its "
+              "entry is kept as it was\n");
+    EXPECT_EQ(entryNames(plan), (std::vector<std::string>{"Cam 1", "Cam 2", "Node 1"}));
+    const QJsonArray entries = QJsonDocument::fromJson(readAll(plan))["entries"].toArray();
+    EXPECT_EQ(entries[0]["channel"].toInt(), 7);  // Cam 1 answered: its entry is its state now
+    EXPECT_EQ(entries[1], QJsonDocument::fromJson(settled)["entries"].toArray()[1]);
+    EXPECT_EQ(entries[2]["mac"].toString(), "0x2b:0x1");
+}
+
+// A file that is not a plan sends nothing, not even the poll, and overwrites nothing.
+TEST(CliPlan, ANodeFileGivenAsAPlanIsRefusedBeforeAnyFrame) {
+    constexpr int k = 153;
+    StudioNodes nodes(k, 1);
+    ASSERT_TRUE(nodes.started);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString node = dir.filePath("node.json");
+    ASSERT_EQ(runCli(args({"save", cliNode(k), node.toStdString(), "--from", kOwn})).exitCode, 0);
+    const QByteArray saved = readAll(node);
+    const std::size_t framesBefore = nodes.emulator->received().size();
+
+    const CliRun check = runCli(args({"check", "--plan", node.toStdString(), "--from", kOwn}));
+    EXPECT_EQ(check.exitCode, kBadUsage);
+    EXPECT_TRUE(has(check.err, "is one node's configuration file, not a studio plan")) << check.err;
+    const CliRun save = runCli(args({"plan", "save", node.toStdString(), "--from", kOwn}));
+    EXPECT_EQ(save.exitCode, kBadUsage);
+    EXPECT_TRUE(has(save.err, "is one node's configuration file, not a studio plan")) << save.err;
+
+    EXPECT_EQ(nodes.emulator->received().size(), framesBefore);
+    EXPECT_EQ(readAll(node), saved);
+
+    // And the other way round: a plan where one node's file is expected.
+    const QString plan = dir.filePath("studio.json");
+    ASSERT_EQ(runCli(args({"plan", "save", plan.toStdString(), "--from", kOwn})).exitCode, 0);
+    const CliRun diff = runCli(args({"diff", plan.toStdString(), cliNode(k), "--from", kOwn}));
+    EXPECT_EQ(diff.exitCode, kBadUsage);
+    EXPECT_TRUE(has(diff.err, "is a studio plan (a list of nodes), not one node's configuration"))
+        << diff.err;
+}
+
+TEST(CliPlan, AnUnknownSubcommandIsBadUsage) {
+    const CliRun run = runCli(args({"plan", "load", "x.json", "--from", kOwn}));
+    EXPECT_EQ(run.exitCode, kBadUsage);
+    EXPECT_TRUE(has(run.err, "plan takes save")) << run.err;
+}
+
+}  // namespace
+}  // namespace tally
