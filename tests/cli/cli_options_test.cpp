@@ -101,7 +101,7 @@ TEST_P(CliOptions, AcceptsWhatItsHelpListsAndRefusesTheRest) {
 std::vector<std::string> commandsUnderTest() {
     return {"interfaces", "scan",    "show",  "channel", "select",     "renumber",
             "test",       "network", "mixer", "inputs",  "brightness", "check",
-            "watch",      "save",    "diff",  "apply"};
+            "watch",      "save",    "diff",  "apply",   "plan"};
 }
 
 TEST(CliOptionsList, TheProgramHelpListsTheseCommands) {
