@@ -95,6 +95,9 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
                           QStringLiteral("How long to wait for a node to answer again after it "
                                          "restarts, 1..600 seconds (default 30)."),
                           QStringLiteral("S")});
+        parser.addOption({QStringLiteral("force"),
+                          QStringLiteral("With --with-address: take the file's address even "
+                                         "when another node answers from it.")});
     }
     for (const Argument& argument : command.arguments) {
         const QString name =
@@ -175,6 +178,7 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
     if (command.applyOptions) {
         call.withAddress = parser.isSet(QStringLiteral("with-address"));
         call.yes = parser.isSet(QStringLiteral("yes"));
+        call.force = parser.isSet(QStringLiteral("force"));
         if (parser.isSet(QStringLiteral("wait"))) {
             bool ok = false;
             const int seconds = parser.value(QStringLiteral("wait")).toInt(&ok);

@@ -30,6 +30,7 @@ struct Invocation {
     bool withAddress = false;        // apply --with-address
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
+    bool force = false;              // apply --force: take an address another node answers from
 };
 
 struct Argument {

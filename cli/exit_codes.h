@@ -11,6 +11,9 @@ enum ExitCode : int {
     kPortHeld = 4,  // another program holds the reply port on --from: no reply can be heard
     kProblem = 5,   // check: the nodes answered, and the pre-show check found a problem
     kDiffers = 6,   // diff: the node differs from the file (apply: still differs afterwards)
+
+    // apply: stopped by Ctrl+C or SIGTERM; the report says what was sent.
+    kStopped = 130,
 };
 
 }  // namespace tally::cli
