@@ -119,16 +119,13 @@ Planned planFor(const Invocation& call) {
     const PlanOptions options{call.withAddress};
     planned.plan = planConfig(planned.config, planned.record, options);
     if (addressGuardApplies(planned.plan, planned.config, planned.record, options)) {
-        // Who answers from the file's address now: only another node's answer refuses it.
+        // Who answers from the file's address now: only another node's answer refuses it. A
+        // poll of that address asks exactly them, and disturbs no other node.
+        // An address that may not be used at all is never polled (255.255.255.255 would reach
+        // every node).
         std::vector<NodeRecord> answered;
-        if (call.own.broadcast) {
-            const NetworkPoll network = pollNetwork(call);
-            if (network.exitCode) {
-                planned.exitCode = *network.exitCode;
-                return planned;
-            }
-            answered = network.records;
-        } else {
+        if (addressProblem(planned.config.configuredAddress, scopeOf(call)) ==
+            AddressRefusal::None) {
             const Exchanged there =
                 exchangeWith(call.own.addr, planned.config.configuredAddress, pollCommand());
             if (const std::optional<int> held = portHeld(there, call.own.addr)) {

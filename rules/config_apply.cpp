@@ -163,7 +163,9 @@ class NodeRunner {
             restartStart_ = clock.now();
             sawSilence_ = false;
             silentPolls_ = 0;
-            result_.address = step().answersAt;
+            // A step that keeps the node's address finds it where it answers now (it may have
+            // come back elsewhere from an earlier restart).
+            if (step().answersAt != job_.target.addr) result_.address = step().answersAt;
             due_ = clock.now() + control_.timings.pollPause;
             return true;
         }

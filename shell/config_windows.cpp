@@ -282,8 +282,8 @@ ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config) {
     return configNotice(TR_NOOP("Configuration", "Конфигурация не применена"), {why});
 }
 
-// The plan with the address guard: who answers from the file's address is asked by a broadcast
-// poll (or, without a broadcast address, a poll of that address).
+// The plan with the address guard: who answers from the file's address is asked by a poll of
+// that address.
 Plan guardedPlan(App& app, const NodeConfig& config, const NodeRecord& record, bool withAddress) {
     const PlanOptions options{withAddress};
     Plan plan = planConfig(config, record, options);

@@ -330,6 +330,7 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
     const bool restarts = options_.restartSilence && restartsAfter(*acceptedOpcode(frame.bytes));
     const bool modeCommand =
         *acceptedOpcode(frame.bytes) == (opcode::MixerMode[0] | opcode::MixerMode[1] << 8);
+    const bool isPoll = *acceptedOpcode(frame.bytes) == (opcode::Poll[0] | opcode::Poll[1] << 8);
     for (int i = first; i <= last; ++i) {
         const auto n = static_cast<std::size_t>(i);
         Clock::time_point& silentUntil = sockets.silentUntil[n];
@@ -354,6 +355,7 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
         } else if (sockets.answersBeforeRestart[n] > 0 && --sockets.answersBeforeRestart[n] == 0) {
             silentUntil = replyDue + *options_.restartSilence;
         }
+        if (options_.commandsUnanswered && !isPoll) continue;
         const Bytes reply = statusReply(status, options_.replyLength);
         sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, reply});
         if (options_.duplicateAfter) {

@@ -70,6 +70,8 @@ struct EmulatorOptions {
     std::optional<std::string> comeBackAt;
     // - the node never comes back: after its restart it stays silent.
     bool neverBack = false;
+    // Commands are taken but never answered (polls are): the answer is lost on its way.
+    bool commandsUnanswered = false;
     // Every reply is sent once more this long after the first (a late duplicate).
     std::optional<std::chrono::milliseconds> duplicateAfter;
 

@@ -81,6 +81,7 @@ Restart:
                        configured address
   --never-back         after a restart a node stays silent for good
   --duplicate-after MS  every reply is sent once more MS milliseconds after the first
+  --no-command-replies  commands are taken but never answered (polls are)
 
   --help               this text
 )";
@@ -277,6 +278,8 @@ int main(int argc, char** argv) {
             options.comeBackAt = *text;
         } else if (arg == "--never-back") {
             options.neverBack = true;
+        } else if (arg == "--no-command-replies") {
+            options.commandsUnanswered = true;
         } else if (arg == "--duplicate-after") {
             const auto n = integer(1, 60000);
             if (!n) return bad();
