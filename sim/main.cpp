@@ -57,6 +57,8 @@ Faults:
   --chatter            after each reply, send datagrams without the frame identifier
   --chatter-interval MS  spacing of those datagrams after the reply (default 200)
   --chatter-count N    how many of them (default 1; 0: without end, until the emulator stops)
+  --duplicate-after MS  every reply is sent once more MS milliseconds after the first
+  --no-command-replies  commands are taken but never answered (polls are)
 
 While it runs, each line on standard input changes the nodes (NODE is a node's address, or all);
 every line is confirmed, or refused with the reason, on standard error:
@@ -80,8 +82,6 @@ Restart:
   --come-back-at ADDR  after a restart a node answers at ADDR (in 127.0.0.0/8) instead of its
                        configured address
   --never-back         after a restart a node stays silent for good
-  --duplicate-after MS  every reply is sent once more MS milliseconds after the first
-  --no-command-replies  commands are taken but never answered (polls are)
 
   --help               this text
 )";

@@ -181,6 +181,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "refused: the file's address 127.4.131.12 is taken by node 127.4.131.12 "
                  "(0x42:0x1) that answered the poll; --force takes it anyway; nothing sent",
                  {}, 1, true},
+        // The operator knows that node is about to go: --force takes the address. The other
+        // node still holds it here, so this one cannot move and is found by broadcast.
+        FaultRow{"AddressTakenButForced", 131, spare(),
+                 [](sim::EmulatorOptions& o) { o.listenBroadcast = true; }, original(),
+                 [](QJsonObject& o) { o["configuredAddress"] = "127.4.131.12"; },
+                 {"--with-address", "--force"}, 0,
+                 report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none",
+                        "none") +
+                     "done: node 127.4.131.11 matches",
+                 "", {"f7", "60", "f8"}, 1, true},
         FaultRow{"AddressOutsideTheNetwork", 132, spare(), {}, original(),
                  [](QJsonObject& o) { o["configuredAddress"] = "10.0.0.5"; },
                  {"--with-address"}, 3, "  configured address 127.4.132.11 -> 10.0.0.5\n",
