@@ -206,55 +206,6 @@ std::string fieldList(const std::vector<FieldChange>& changes) {
     return list.empty() ? "-" : list;
 }
 
-// Only a closing poll that matches the file says "applied"; otherwise every step is in one of
-// three lists, with what still differs.
-ui::Notice outcomeNotice(const ApplyResult& result) {
-    if (result.matches()) {
-        return configNotice(TR_NOOP("Configuration", "Конфигурация применена"),
-                            {{TR_NOOP("Configuration", " Выполнены все шаги: %1 "),
-                              {std::to_string(result.steps.size())}}});
-    }
-    std::vector<ui::TextTemplate> lines;
-    switch (result.outcome) {
-        case ApplyOutcome::NoAnswer:
-            lines.push_back({TR_NOOP("Configuration", " Устройство не ответило на шаг %1 "),
-                             {std::to_string(result.failedStep + 1)}});
-            break;
-        case ApplyOutcome::NotBack:
-            lines.push_back(
-                {TR_NOOP("Configuration", " После шага %1 устройство не ответило с %2 за %3 с "),
-                 {std::to_string(result.failedStep + 1), result.address,
-                  std::to_string(result.waited.count())}});
-            break;
-        case ApplyOutcome::CannotListen:
-            lines.push_back(
-                {TR_NOOP("Configuration", " Ответы не принимаются: порт 5454 занят "), {}});
-            break;
-        case ApplyOutcome::NotSent:
-            lines.push_back({TR_NOOP("Configuration", " Команда шага %1 не отправлена "),
-                             {std::to_string(result.failedStep + 1)}});
-            break;
-        case ApplyOutcome::FinalNoAnswer:
-            lines.push_back(
-                {TR_NOOP("Configuration", " Устройство не ответило на опрос после шагов "), {}});
-            break;
-        case ApplyOutcome::Stopped:
-        case ApplyOutcome::Done:
-            break;
-    }
-    lines.push_back({TR_NOOP("Configuration", " Подтверждены шаги: %1 "),
-                     {stepList(result.stepsWhere(StepOutcome::Confirmed))}});
-    lines.push_back({TR_NOOP("Configuration", " Отправлены без подтверждения: %1 "),
-                     {stepList(result.stepsWhere(StepOutcome::SentNotConfirmed))}});
-    lines.push_back({TR_NOOP("Configuration", " Не отправлены: %1 "),
-                     {stepList(result.stepsWhere(StepOutcome::NotSent))}});
-    if (result.finalPolled) {
-        lines.push_back(
-            {TR_NOOP("Configuration", " Ещё отличается: %1 "), {fieldList(result.stillDiffers)}});
-    }
-    return configNotice(TR_NOOP("Configuration", "Конфигурация применена не полностью"), lines);
-}
-
 // Why the file's address may not be given to the node.
 ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config) {
     ui::TextTemplate why;
@@ -314,6 +265,53 @@ void showNewState(App& app, const NodeRecord& answered) {
 }
 
 }  // namespace
+
+ui::Notice outcomeNotice(const ApplyResult& result) {
+    if (result.matches()) {
+        return configNotice(TR_NOOP("Configuration", "Конфигурация применена"),
+                            {{TR_NOOP("Configuration", " Выполнены все шаги: %1 "),
+                              {std::to_string(result.steps.size())}}});
+    }
+    std::vector<ui::TextTemplate> lines;
+    switch (result.outcome) {
+        case ApplyOutcome::NoAnswer:
+            lines.push_back({TR_NOOP("Configuration", " Устройство не ответило на шаг %1 "),
+                             {std::to_string(result.failedStep + 1)}});
+            break;
+        case ApplyOutcome::NotBack:
+            lines.push_back(
+                {TR_NOOP("Configuration", " После шага %1 устройство не ответило с %2 за %3 с "),
+                 {std::to_string(result.failedStep + 1), result.address,
+                  std::to_string(result.waited.count())}});
+            break;
+        case ApplyOutcome::CannotListen:
+            lines.push_back(
+                {TR_NOOP("Configuration", " Ответы не принимаются: порт 5454 занят "), {}});
+            break;
+        case ApplyOutcome::NotSent:
+            lines.push_back({TR_NOOP("Configuration", " Команда шага %1 не отправлена "),
+                             {std::to_string(result.failedStep + 1)}});
+            break;
+        case ApplyOutcome::FinalNoAnswer:
+            lines.push_back(
+                {TR_NOOP("Configuration", " Устройство не ответило на опрос после шагов "), {}});
+            break;
+        case ApplyOutcome::Stopped:
+        case ApplyOutcome::Done:
+            break;
+    }
+    lines.push_back({TR_NOOP("Configuration", " Подтверждены шаги: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::Confirmed))}});
+    lines.push_back({TR_NOOP("Configuration", " Отправлены без подтверждения: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::SentNotConfirmed))}});
+    lines.push_back({TR_NOOP("Configuration", " Не отправлены: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::NotSent))}});
+    if (result.finalPolled) {
+        lines.push_back(
+            {TR_NOOP("Configuration", " Ещё отличается: %1 "), {fieldList(result.stillDiffers)}});
+    }
+    return configNotice(TR_NOOP("Configuration", "Конфигурация применена не полностью"), lines);
+}
 
 ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
                           const NodeRecord& record, const Plan& plan, bool tick) {
