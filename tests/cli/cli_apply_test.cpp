@@ -134,7 +134,7 @@ struct FaultRow {
     std::string out;  // expected in standard output (the report)
     std::string err;  // expected in standard error ("" for nothing in particular)
     std::vector<std::string> commands;
-    int answersAt = 1;  // n of cliNode(k, n) where the node is afterwards
+    int answersAt = 1;    // n of cliNode(k, n) where the node is afterwards
     bool holder = false;  // another node answers at cliNode(k, 2)
 };
 
@@ -175,82 +175,148 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, CliApplyFault,
     ::testing::Values(
         // The file's address is where another node (another MAC pair) answers.
-        FaultRow{"AddressTakenByALiveNode", 131, spare(), {}, original(),
+        FaultRow{"AddressTakenByALiveNode",
+                 131,
+                 spare(),
+                 {},
+                 original(),
                  [](QJsonObject& o) { o["configuredAddress"] = "127.4.131.12"; },
-                 {"--with-address"}, 3, "127.4.131.11 (0x41:0x1) differs from ",
+                 {"--with-address"},
+                 3,
+                 "127.4.131.11 (0x41:0x1) differs from ",
                  "refused: the file's address 127.4.131.12 is taken by node 127.4.131.12 "
                  "(0x42:0x1) that answered the poll; --force takes it anyway; nothing sent",
-                 {}, 1, true},
+                 {},
+                 1,
+                 true},
         // The operator knows that node is about to go: --force takes the address. The other
         // node still holds it here, so this one cannot move and is found by broadcast.
-        FaultRow{"AddressTakenButForced", 131, spare(),
-                 [](sim::EmulatorOptions& o) { o.listenBroadcast = true; }, original(),
+        FaultRow{"AddressTakenButForced",
+                 131,
+                 spare(),
+                 [](sim::EmulatorOptions& o) { o.listenBroadcast = true; },
+                 original(),
                  [](QJsonObject& o) { o["configuredAddress"] = "127.4.131.12"; },
-                 {"--with-address", "--force"}, 0,
+                 {"--with-address", "--force"},
+                 0,
                  report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none",
                         "none") +
                      "done: node 127.4.131.11 matches",
-                 "", {"f7", "60", "f8"}, 1, true},
-        FaultRow{"AddressOutsideTheNetwork", 132, spare(), {}, original(),
+                 "",
+                 {"f7", "60", "f8"},
+                 1,
+                 true},
+        FaultRow{"AddressOutsideTheNetwork",
+                 132,
+                 spare(),
+                 {},
+                 original(),
                  [](QJsonObject& o) { o["configuredAddress"] = "10.0.0.5"; },
-                 {"--with-address"}, 3, "  configured address 127.4.132.11 -> 10.0.0.5\n",
+                 {"--with-address"},
+                 3,
+                 "  configured address 127.4.132.11 -> 10.0.0.5\n",
                  "refused: the file's address 10.0.0.5 is outside the network of 127.4.0.1 "
-                 "(netmask 255.0.0.0); nothing sent", {}},
+                 "(netmask 255.0.0.0); nothing sent",
+                 {}},
         // It comes back in vMix: the map (BlackMagic only) is not sent; the switcher is.
-        FaultRow{"RefusedModeChange", 133, spare(),
-                 [](sim::EmulatorOptions& o) { o.refuseModeChange = true; }, original(), {}, {},
+        FaultRow{"RefusedModeChange",
+                 133,
+                 spare(),
+                 [](sim::EmulatorOptions& o) { o.refuseModeChange = true; },
+                 original(),
+                 {},
+                 {},
                  6,
                  "confirmed: 3 network settings\nsent, not confirmed: 1 mixer mode\nnot sent: 2 "
                  "receiver settings\nstill differs: channel 5 -> 3, receiver 1 input 1 -> 3, ",
-                 "still differs from", {"f7", "f8"}},
+                 "still differs from",
+                 {"f7", "f8"}},
         // It answers once more after the mode change, then reboots for longer than a
         // collection: the map waits for it instead of being lost in the reboot.
-        FaultRow{"LateReboot", 134, spare(),
+        FaultRow{"LateReboot",
+                 134,
+                 spare(),
                  [](sim::EmulatorOptions& o) {
                      o.answersBeforeRestart = 1;
                      o.restartSilence = 1500ms;
                  },
-                 original(), {}, {},
+                 original(),
+                 {},
+                 {},
                  0,
                  report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none",
                         "none") +
                      "done: node 127.4.134.11 matches",
-                 "", {"f7", "60", "f8"}},
-        FaultRow{"BackElsewhere", 135, spare(),
+                 "",
+                 {"f7", "60", "f8"}},
+        FaultRow{"BackElsewhere",
+                 135,
+                 spare(),
                  [](sim::EmulatorOptions& o) {
                      o.comeBackAt = "127.4.135.17";
                      o.listenBroadcast = true;
                  },
-                 original(), {}, {}, 0,
+                 original(),
+                 {},
+                 {},
+                 0,
                  report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none",
                         "none") +
                      "done: node 127.4.135.17 matches",
-                 "", {"f7", "60", "f8"}, 7},
+                 "",
+                 {"f7", "60", "f8"},
+                 7},
         // Only the switcher differs: the network settings are the first and last step.
-        FaultRow{"NeverBackAfterTheLastStep", 136, original(),
-                 [](sim::EmulatorOptions& o) { o.neverBack = true; }, original(),
-                 [](QJsonObject& o) { o["switcher"] = "10.0.0.2"; }, {"--wait", "2"}, 1,
+        FaultRow{"NeverBackAfterTheLastStep",
+                 136,
+                 original(),
+                 [](sim::EmulatorOptions& o) { o.neverBack = true; },
+                 original(),
+                 [](QJsonObject& o) { o["switcher"] = "10.0.0.2"; },
+                 {"--wait", "2"},
+                 1,
                  report("none", "1 network settings", "none", "not known (no closing poll)"),
                  "node 127.4.136.11 did not answer within 2 s after it restarted for step 1 "
                  "network settings, nor a broadcast poll",
                  {"f8"}},
         // Takes every command, answers none: a poll shows what each set.
-        FaultRow{"NoReply", 137, spare(),
-                 [](sim::EmulatorOptions& o) { o.commandsUnanswered = true; }, original(), {},
-                 {}, 0,
-                 report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none",
-                        "none"),
-                 "", {"f7", "60", "f8"}},
-        FaultRow{"TestModeOn", 139, inTestMode(original()), {}, original(), {}, {}, 0,
-                 report("1 test mode off", "none", "none", "none") +
-                     "done: node 127.4.139.11 matches",
-                 "", {"fe"}},
+        FaultRow{
+            "NoReply",
+            137,
+            spare(),
+            [](sim::EmulatorOptions& o) { o.commandsUnanswered = true; },
+            original(),
+            {},
+            {},
+            0,
+            report("1 mixer mode, 2 receiver settings, 3 network settings", "none", "none", "none"),
+            "",
+            {"f7", "60", "f8"}},
+        FaultRow{
+            "TestModeOn",
+            139,
+            inTestMode(original()),
+            {},
+            original(),
+            {},
+            {},
+            0,
+            report("1 test mode off", "none", "none", "none") + "done: node 127.4.139.11 matches",
+            "",
+            {"fe"}},
         // Every reply comes twice, the second late enough to land in the next exchange.
-        FaultRow{"LateDuplicateReply", 129, inTestMode(spare()),
-                 [](sim::EmulatorOptions& o) { o.duplicateAfter = 350ms; }, original(), {}, {}, 0,
+        FaultRow{"LateDuplicateReply",
+                 129,
+                 inTestMode(spare()),
+                 [](sim::EmulatorOptions& o) { o.duplicateAfter = 350ms; },
+                 original(),
+                 {},
+                 {},
+                 0,
                  report("1 mixer mode, 2 receiver settings, 3 network settings, 4 test mode off",
                         "none", "none", "none"),
-                 "", {"f7", "60", "f8", "fe"}}),
+                 "",
+                 {"f7", "60", "f8", "fe"}}),
     [](const ::testing::TestParamInfo<FaultRow>& info) { return std::string(info.param.name); });
 
 // The node restarts after the mode change and never answers again in time: the apply ends with
@@ -267,8 +333,8 @@ TEST(CliApply, NodeThatNeverComesBackEndsWithTheThreeLists) {
     Nodes target(std::move(options));
     ASSERT_TRUE(target.started);
 
-    const CliRun run = runCli(
-        args({"apply", file, cliNode(k, 1), "--yes", "--wait", "2", "--from", kOwn}));
+    const CliRun run =
+        runCli(args({"apply", file, cliNode(k, 1), "--yes", "--wait", "2", "--from", kOwn}));
 
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.err.find("did not answer within 2 s after it restarted for step 1 mixer mode, "
@@ -336,9 +402,8 @@ TEST(CliApply, DiffShowsTestModeAsADifference) {
 TEST(CliApply, RefusedDiffShowsItsDifferencesAndTheRefusal) {
     constexpr int k = 132;
     QTemporaryDir dir;
-    const std::string file = savedFile(dir, k, original(), [](QJsonObject& o) {
-        o["configuredAddress"] = "127.255.255.255";
-    });
+    const std::string file = savedFile(
+        dir, k, original(), [](QJsonObject& o) { o["configuredAddress"] = "127.255.255.255"; });
     Nodes target(nodeOptions(k, 1, original()));
     ASSERT_TRUE(target.started);
 
@@ -351,8 +416,8 @@ TEST(CliApply, RefusedDiffShowsItsDifferencesAndTheRefusal) {
         << text.out;
     EXPECT_NE(text.err.find("is the network or broadcast address"), std::string::npos) << text.err;
 
-    const CliRun json = runCli(
-        args({"diff", file, cliNode(k, 1), "--with-address", "--json", "--from", kOwn}));
+    const CliRun json =
+        runCli(args({"diff", file, cliNode(k, 1), "--with-address", "--json", "--from", kOwn}));
     const QJsonObject plan = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
     EXPECT_EQ(plan["differs"], QJsonValue(true));
     EXPECT_EQ(plan["refusedField"], QJsonValue("configuredAddress"));

@@ -125,8 +125,8 @@ TEST(ConfigWindows, ApplyShowsThePlanThenSendsItInOrderThroughBothRestarts) {
     for (std::size_t i = before; i < world.net.sent.size(); ++i) {
         if (world.net.sent[i].host == "127.0.0.8") sent.push_back(world.net.sent[i].opcode[1]);
     }
-    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x20, 0xF7, 0x20, 0x20, 0x20, 0x60, 0xF8, 0x20,
-                                               0x20, 0x20, 0x20}));
+    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x20, 0xF7, 0x20, 0x20, 0x20, 0x60, 0xF8, 0x20, 0x20,
+                                               0x20, 0x20}));
     const sim::NodeState& spare = world.memory[1].status;
     const sim::NodeState source = ConfigWorld::source();
     EXPECT_EQ(spare.channelCode, source.channelCode);
@@ -223,8 +223,7 @@ TEST(ConfigWindows, TheFilesAddressTakenByAnotherNodeIsRefused) {
     ASSERT_FALSE(world.port.notices.empty());
     const ui::Notice& refused = world.port.notices.back();
     EXPECT_EQ(refused.title, "Конфигурация не применена");
-    EXPECT_NE(refused.lines[0].find("127.0.0.7 (0x1a:0x1)"), std::string::npos)
-        << refused.lines[0];
+    EXPECT_NE(refused.lines[0].find("127.0.0.7 (0x1a:0x1)"), std::string::npos) << refused.lines[0];
     EXPECT_EQ(world.opcodesSentTo("127.0.0.8"), (std::vector<std::uint8_t>{0x20}))
         << "only the poll of the row";
 }
