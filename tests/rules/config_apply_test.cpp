@@ -132,6 +132,12 @@ struct FakeNode {
     }
 };
 
+FakeNode fakeAt(const NodeRecord& record) {
+    FakeNode node;
+    node.record = record;
+    return node;
+}
+
 struct Call {
     std::string host;
     Opcode opcode;
@@ -263,7 +269,7 @@ class ConfigApplyFault : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(ConfigApplyFault, EveryStepEndsInOneListAndNothingFollowsAnUnconfirmedChange) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     GetParam().fault(network.nodes.front());
     const NodeConfig config = fileFor(network.nodes.front().record);
 
@@ -275,7 +281,9 @@ TEST_P(ConfigApplyFault, EveryStepEndsInOneListAndNothingFollowsAnUnconfirmedCha
     EXPECT_EQ(fieldNames(run.result.stillDiffers), GetParam().stillDiffers);
     EXPECT_EQ(run.result.address, GetParam().address);
     // The closing check is a fresh poll, never the last step's answer.
-    if (run.result.finalPolled) EXPECT_EQ(network.calls.back().opcode, opcode::Poll);
+    if (run.result.finalPolled) {
+        EXPECT_EQ(network.calls.back().opcode, opcode::Poll);
+    }
     // The inputs map goes out only to a node whose BlackMagic mode was confirmed.
     std::vector<Opcode> sent;
     for (const Call& call : network.calls) {
@@ -345,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConfigApply, NodeThatNeverComesBackAfterTheLastStepIsNotReportedDone) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     const NodeConfig config = fileFor(network.nodes.front().record);
     // Gone after the network settings, the last step.
     network.afterExchange = [&] {
@@ -371,7 +379,7 @@ TEST(ConfigApply, NodeThatNeverComesBackAfterTheLastStepIsNotReportedDone) {
 TEST(ConfigApply, NoReplyAndGoneLeavesTheStepUnconfirmedAndSendsNothingMore) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     NodeConfig config = fileFor(network.nodes.front().record);
     config.mode = 1;  // the same mode: a channel step, then the network settings
     network.nodes.front().gone = true;
@@ -387,7 +395,7 @@ TEST(ConfigApply, NoReplyAndGoneLeavesTheStepUnconfirmedAndSendsNothingMore) {
 TEST(ConfigApply, StopDuringARestartLeavesThatStepUnconfirmedAndTheRestNotSent) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     network.nodes.front().restartTime = 1000s;
     const NodeConfig config = fileFor(network.nodes.front().record);
     std::atomic<bool> stop{false};
@@ -409,7 +417,7 @@ TEST(ConfigApply, TestModeIsTurnedOffLastAndConfirmed) {
     FakeNetwork network(clock);
     NodeRecord node = nodeAt("10.0.0.7");
     node.testmode = 1;
-    network.nodes.push_back({node});
+    network.nodes.push_back(fakeAt(node));
     NodeConfig config = fileFor(node);
     config.mode = 1;
     config.channel = 1;
@@ -428,7 +436,7 @@ TEST(ConfigApply, TestModeIsTurnedOffLastAndConfirmed) {
 TEST(ConfigApply, PortHeldEndsEveryNodeUnheard) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     network.listening = false;
     const Applied run = runOne(network, clock, fileFor(network.nodes.front().record), {true});
     EXPECT_EQ(run.result.outcome, ApplyOutcome::CannotListen);
@@ -440,10 +448,10 @@ TEST(ConfigApply, PortHeldEndsEveryNodeUnheard) {
 TEST(ConfigApply, AnswerOfAnotherMacPairOrAddressIsNoAnswer) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     network.nodes.front().gone = true;
     // A node with another MAC pair at the same address answers everything.
-    network.nodes.push_back({nodeAt("10.0.0.7", "0x2")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7", "0x2")));
     const NodeRecord target = network.nodes.front().record;
     NodeConfig config = fileFor(target);
     config.mode = 1;  // the same mode: a channel step first
@@ -461,7 +469,7 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
     FakeClock single;
     {
         FakeNetwork network(single);
-        network.nodes.push_back({nodeAt("10.0.0.7")});
+        network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
         network.nodes.front().restartTime = 5s;
         runOne(network, single, fileFor(network.nodes.front().record), {false});
     }
@@ -472,7 +480,7 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
     std::vector<Plan> plans;
     for (int i = 0; i < 3; ++i) {
         network.nodes.push_back(
-            {nodeAt("10.0.0." + std::to_string(7 + i), "0x" + std::to_string(i + 1))});
+            fakeAt(nodeAt("10.0.0." + std::to_string(7 + i), "0x" + std::to_string(i + 1))));
         network.nodes.back().restartTime = 5s;
         configs.push_back(fileFor(network.nodes.back().record));
     }
@@ -512,7 +520,7 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
 TEST(ConfigApply, EmptyPlanOnlyPollsToClose) {
     FakeClock clock;
     FakeNetwork network(clock);
-    network.nodes.push_back({nodeAt("10.0.0.7")});
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
     NodeRecord node = network.nodes.front().record;
     const ConfigRead same = configOf(node, "tally-config 1.0", "2026-01-01T00:00:00Z");
     ASSERT_TRUE(same.config);
