@@ -108,7 +108,8 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
                           QStringLiteral("Apply without asking (needed when not on a terminal).")});
         parser.addOption({QStringLiteral("wait"),
                           QStringLiteral("How long to wait for a node to answer again after it "
-                                         "restarts, 1..600 seconds (default 30)."),
+                                         "restarts (looking for it by broadcast too), 1..600 "
+                                         "seconds (default 30)."),
                           QStringLiteral("S")});
     }
     if (command.planOption) {

@@ -20,6 +20,8 @@
 #include "cli/node_exchange.h"
 #include "cli/plan_output.h"
 #include "cli/refusal_message.h"
+#include "cli/stop_signal.h"
+#include "rules/address_guard.h"
 #include "rules/config_apply.h"
 #include "rules/config_plan.h"
 #include "rules/node_config.h"
@@ -200,7 +202,27 @@ Planned planFor(const Invocation& call) {
         return planned;
     }
     planned.record = *polled.record;
-    planned.plan = planConfig(planned.config, planned.record, {call.withAddress});
+    const PlanOptions options{call.withAddress};
+    planned.plan = planConfig(planned.config, planned.record, options);
+    if (addressGuardApplies(planned.plan, planned.config, planned.record, options)) {
+        // Who answers from the file's address now: only another node's answer refuses it. A
+        // poll of that address asks exactly them, and disturbs no other node.
+        // An address that may not be used at all is never polled (255.255.255.255 would reach
+        // every node).
+        std::vector<NodeRecord> answered;
+        if (addressProblem(planned.config.configuredAddress, scopeOf(call)) ==
+            AddressRefusal::None) {
+            const Exchanged there =
+                exchangeWith(call.own.addr, planned.config.configuredAddress, pollCommand());
+            if (const std::optional<int> held = portHeld(there, call.own.addr)) {
+                planned.exitCode = *held;
+                return planned;
+            }
+            answered = answeredRecords(there.Node);
+        }
+        guardAddress(planned.plan, planned.config, planned.record, options, scopeOf(call), answered,
+                     call.force);
+    }
     if (!call.json) {
         std::cout << planText(planned.plan, planned.config, planned.record, file) << std::flush;
     }
@@ -214,7 +236,35 @@ int noJson(const Invocation& call) {
     return kBadUsage;
 }
 
-std::string refusalLine(const Planned& planned) {
+// Why the file's address may not be given to the node.
+std::string addressRefusalLine(const Planned& planned, const Invocation& call) {
+    const std::string address = planned.config.configuredAddress;
+    switch (planned.plan.addressRefusal) {
+        case AddressRefusal::Taken: {
+            const NodeRecord& holder = *planned.plan.addressHolder;
+            return "refused: the file's address " + address + " is taken by node " +
+                   holder.addr.value_or("") + " (" + macText(holder.MACad) +
+                   ") that answered the poll; --force takes it anyway";
+        }
+        case AddressRefusal::OutsideNetwork:
+            return "refused: the file's address " + address + " is outside the network of " +
+                   call.own.addr + " (netmask " + call.own.netmask + ")";
+        case AddressRefusal::NetworkOrBroadcast:
+            return "refused: the file's address " + address +
+                   " is the network or broadcast address of the network of " + call.own.addr +
+                   " (netmask " + call.own.netmask + ")";
+        case AddressRefusal::Unusable:
+            return "refused: the file's address " + address + " cannot be a node's address";
+        case AddressRefusal::None:
+            break;
+    }
+    return {};
+}
+
+std::string refusalLine(const Planned& planned, const Invocation& call) {
+    if (planned.plan.addressRefusal != AddressRefusal::None) {
+        return addressRefusalLine(planned, call);
+    }
     const RefusalExit refused = refusalExit(planned.plan.refusal, planned.record,
                                             {"the configuration", "the file's values"});
     std::string line = refused.message;
@@ -253,16 +303,48 @@ class CliLink : public ConfigLink {
     std::string own_;
 };
 
-void printDoneAndNotDone(const Plan& plan, const ApplyResult& result) {
-    std::string done;
-    std::string notDone;
-    for (int step = 0; step < static_cast<int>(plan.steps.size()); ++step) {
-        std::string& list = step < result.stepsDone ? done : notDone;
-        if (!list.empty()) list += ", ";
-        list += stepName(plan, step);
+// Why the apply ended early, for standard error; empty when every step ran.
+std::string endLine(const Plan& plan, const ApplyResult& result, const std::string& own) {
+    const std::string node = "node " + result.address;
+    const auto step = [&] { return stepName(plan, result.failedStep); };
+    switch (result.outcome) {
+        case ApplyOutcome::Done:
+            return {};
+        case ApplyOutcome::CannotListen:
+            return "port 5454 on " + own +
+                   " is held by another program (is tally-config running?): no reply can be "
+                   "heard";
+        case ApplyOutcome::NotSent:
+            return "step " + step() + " could not be sent to " + result.address;
+        case ApplyOutcome::NoAnswer:
+            return "no reply from " + node + " to step " + step() +
+                   ", nor to a poll after it; it may or may not have taken it";
+        case ApplyOutcome::NotBack:
+            return node + " did not answer within " + std::to_string(result.waited.count()) +
+                   " s after it restarted for step " + step() + ", nor a broadcast poll";
+        case ApplyOutcome::Stopped:
+            return "stopped by a signal; nothing more was sent";
+        case ApplyOutcome::FinalNoAnswer:
+            return node + " answered no poll after the last step";
     }
-    std::cerr << "tally-cli: done: " << (done.empty() ? "none" : done)
-              << "; not done: " << (notDone.empty() ? "none" : notDone) << "\n";
+    return {};
+}
+
+int exitCodeOf(const ApplyResult& result) {
+    switch (result.outcome) {
+        case ApplyOutcome::CannotListen:
+            return kPortHeld;
+        case ApplyOutcome::Stopped:
+            return kStopped;
+        case ApplyOutcome::NotSent:
+        case ApplyOutcome::NoAnswer:
+        case ApplyOutcome::NotBack:
+        case ApplyOutcome::FinalNoAnswer:
+            return kNoReply;
+        case ApplyOutcome::Done:
+            break;
+    }
+    return result.matches() ? kAnswered : kDiffers;
 }
 
 }  // namespace
@@ -278,13 +360,13 @@ int runDiff(const Invocation& call) {
     const Planned planned = planFor(call);
     if (planned.exitCode != 0) return planned.exitCode;
     if (call.json) {
-        const std::string refusal = planned.plan.refused() ? refusalLine(planned) : "";
+        const std::string refusal = planned.plan.refused() ? refusalLine(planned, call) : "";
         std::cout << QJsonDocument(
                          planJson(planned.plan, planned.record, call.arguments[0], refusal))
                          .toJson(QJsonDocument::Indented)
                          .toStdString();
     } else if (planned.plan.refused()) {
-        std::cerr << "tally-cli: apply would be " << refusalLine(planned) << "\n";
+        std::cerr << "tally-cli: apply would be " << refusalLine(planned, call) << "\n";
     }
     return planned.plan.empty() && !planned.plan.refused() ? kAnswered : kDiffers;
 }
@@ -294,7 +376,8 @@ int runApply(const Invocation& call) {
     const Planned planned = planFor(call);
     if (planned.exitCode != 0) return planned.exitCode;
     if (planned.plan.refused()) {
-        std::cerr << "tally-cli: " << refusalLine(planned) << "; nothing sent\n";
+        std::cerr << "tally-cli: " << refusalLine(planned, call) << "; nothing sent\n";
+        if (planned.plan.addressRefusal != AddressRefusal::None) return kRefused;
         return refusalExit(planned.plan.refusal, planned.record, {}).exitCode;
     }
     if (planned.plan.empty()) return kAnswered;
@@ -310,51 +393,28 @@ int runApply(const Invocation& call) {
         }
     }
 
+    const std::atomic<bool>& stop = catchStopSignals();
     CliLink link(call.own.addr);
     SteadyApplyClock clock;
     PrintingObserver observer(planned.plan);
-    ApplyTimings timings;
-    if (call.waitSeconds) timings.restartLimit = std::chrono::seconds(*call.waitSeconds);
-    const ApplyResult result =
-        applyPlan(planned.plan, planned.record, link, clock, observer, timings);
-    const std::string node = "node " + result.address;
+    ApplyControl control;
+    control.broadcast = call.own.broadcast;
+    control.stop = &stop;
+    if (call.waitSeconds) control.timings.restartLimit = std::chrono::seconds(*call.waitSeconds);
+    const ApplyResult result = applyPlan(planned.config, {call.withAddress}, planned.plan,
+                                         planned.record, link, clock, observer, control);
 
-    switch (result.outcome) {
-        case ApplyOutcome::Done:
-            break;
-        case ApplyOutcome::CannotListen:
-            std::cerr << "tally-cli: port 5454 on " << call.own.addr
-                      << " is held by another program (is tally-config running?): no reply can "
-                         "be heard\n";
-            printDoneAndNotDone(planned.plan, result);
-            return kPortHeld;
-        case ApplyOutcome::NotSent:
-            std::cerr << "tally-cli: step " << stepName(planned.plan, result.failedStep)
-                      << " could not be sent to " << result.address << "\n";
-            printDoneAndNotDone(planned.plan, result);
-            return kNoReply;
-        case ApplyOutcome::NoAnswer:
-            std::cerr << "tally-cli: no reply from " << node << " to step "
-                      << stepName(planned.plan, result.failedStep)
-                      << "; it may or may not have taken it (see 'tally-cli diff')\n";
-            printDoneAndNotDone(planned.plan, result);
-            return kNoReply;
-        case ApplyOutcome::NotBack:
-            std::cerr << "tally-cli: " << node << " did not answer within " << result.waited.count()
-                      << " s after it restarted for step "
-                      << stepName(planned.plan, result.failedStep) << "\n";
-            printDoneAndNotDone(planned.plan, result);
-            return kNoReply;
+    const std::string why = endLine(planned.plan, result, call.own.addr);
+    if (!why.empty()) std::cerr << "tally-cli: " << why << "\n";
+    std::cout << applyReport(planned.plan, result);
+    const int code = exitCodeOf(result);
+    if (code == kAnswered) {
+        std::cout << "done: node " << result.address << " matches " << call.arguments[0] << "\n";
+    } else if (result.outcome == ApplyOutcome::Done) {
+        std::cerr << "tally-cli: node " << result.address << " still differs from "
+                  << call.arguments[0] << "\n";
     }
-    // What the node reports now, against the file: a node that took less than it answered shows.
-    const Plan after = planConfig(planned.config, result.last, {call.withAddress});
-    if (!after.empty() || after.refused()) {
-        std::cerr << "tally-cli: " << node << " still differs from " << call.arguments[0]
-                  << " (see 'tally-cli diff')\n";
-        return kDiffers;
-    }
-    std::cout << "done: " << node << " matches " << call.arguments[0] << "\n";
-    return kAnswered;
+    return code;
 }
 
 }  // namespace tally::cli

@@ -13,6 +13,9 @@ enum ExitCode : int {
     kDiffers = 6,   // diff: the node differs from the file (apply: still differs afterwards)
     kNotShown = 7,  // a reply came, but it does not show what the command set: it may not be set
     kNotSaved = 8,  // save: a file or its folder could not be written
+
+    // apply: stopped by Ctrl+C or SIGTERM; the report says what was sent.
+    kStopped = 130,
 };
 
 }  // namespace tally::cli

@@ -54,6 +54,9 @@ std::string changeText(const FieldChange& change) {
         case ConfigField::Switcher:
             field = "switcher";
             break;
+        case ConfigField::TestMode:
+            field = "test mode";
+            break;
     }
     return field + " " + change.from + " -> " + change.to;
 }
@@ -68,7 +71,13 @@ std::string planText(const Plan& plan, const NodeConfig& config, const NodeRecor
     const std::string node =
         "node " + record.addr.value_or("") + " (" + pairText(record.MACad, ':') + ")";
     std::string text;
-    if (plan.steps.empty()) {
+    if (plan.refused()) {
+        // A refusal never reads as "matches": what differs is shown with it.
+        text += node + " differs from " + file + "; nothing will be sent:\n";
+        for (const FieldChange& change : plan.differences) {
+            text += "  " + changeText(change) + "\n";
+        }
+    } else if (plan.steps.empty()) {
         text += "Nothing to send: " + node + " matches " + file + ".\n";
     } else {
         text += "Plan for " + node + " from " + file + ":\n";
@@ -162,12 +171,23 @@ QJsonObject planJson(const Plan& plan, const NodeRecord& record, const std::stri
             {QStringLiteral("answersAt"), QString::fromStdString(step.answersAt)},
         });
     }
+    QJsonValue holder;
+    if (plan.addressHolder) {
+        holder = QJsonObject{
+            {QStringLiteral("node"), QString::fromStdString(plan.addressHolder->addr.value_or(""))},
+            {QStringLiteral("mac"),
+             QString::fromStdString(pairText(plan.addressHolder->MACad, ':'))},
+        };
+    }
     return QJsonObject{
         {QStringLiteral("node"), QString::fromStdString(record.addr.value_or(""))},
         {QStringLiteral("mac"), QString::fromStdString(pairText(record.MACad, ':'))},
         {QStringLiteral("file"), QString::fromStdString(file)},
         {QStringLiteral("differs"), !plan.empty() || plan.refused()},
         {QStringLiteral("steps"), steps},
+        {QStringLiteral("differences"), changesJson(plan.differences)},
+        {QStringLiteral("testMode"), record.testmode != 0},
+        {QStringLiteral("addressHolder"), holder},
         {QStringLiteral("kept"), changesJson(plan.kept)},
         {QStringLiteral("refusal"),
          plan.refused() ? QJsonValue(QString::fromStdString(refusal)) : QJsonValue()},
@@ -209,6 +229,54 @@ void PrintingObserver::backAfterRestart(int step, const NodeRecord& answered,
     std::cout << prefix(step) << "the node is back at " << answered.addr.value_or("") << " after "
               << elapsed.count() << " s\n"
               << std::flush;
+}
+
+void PrintingObserver::stepSettled(int step, StepOutcome outcome) {
+    std::cout << prefix(step) << outcomeWords(outcome) << "\n" << std::flush;
+}
+
+void PrintingObserver::stepHeldBack(int step, int neededStep) {
+    std::cout << prefix(step) << "not sent: it needs step " << stepName(plan_, neededStep)
+              << " confirmed\n"
+              << std::flush;
+}
+
+void PrintingObserver::foundElsewhere(int step, const std::string& address) {
+    std::cout << prefix(step) << "the node answered a broadcast from " << address << "\n"
+              << std::flush;
+}
+
+std::string outcomeWords(StepOutcome outcome) {
+    switch (outcome) {
+        case StepOutcome::Confirmed:
+            return "confirmed";
+        case StepOutcome::SentNotConfirmed:
+            return "sent, not confirmed";
+        case StepOutcome::NotSent:
+            return "not sent";
+    }
+    return {};
+}
+
+std::string applyReport(const Plan& plan, const ApplyResult& result) {
+    std::string text;
+    for (const StepOutcome outcome :
+         {StepOutcome::Confirmed, StepOutcome::SentNotConfirmed, StepOutcome::NotSent}) {
+        std::string list;
+        for (const int step : result.stepsWhere(outcome)) {
+            list += (list.empty() ? "" : ", ") + stepName(plan, step);
+        }
+        text += outcomeWords(outcome) + ": " + (list.empty() ? "none" : list) + "\n";
+    }
+    if (!result.finalPolled) {
+        text += "still differs: not known (no closing poll)\n";
+    } else {
+        text +=
+            "still differs: " +
+            (result.stillDiffers.empty() ? std::string("none") : changesText(result.stillDiffers)) +
+            "\n";
+    }
+    return text;
 }
 
 void PrintingObserver::gaveUp(int step, const std::string& address, std::chrono::seconds elapsed) {

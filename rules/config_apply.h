@@ -1,11 +1,20 @@
 #pragma once
-// Running a plan on a node, shared by the windows and tally-cli: send each step, check that the
-// answer came from that node, and after a mixer or network step wait until the node answers a
-// poll again (at its new address where that changed) before the next step. The network, the clock
-// and the progress display are interfaces, so that each front end plugs in its own and the tests
-// a fake link and a fake clock.
+// Running plans on nodes, shared by the windows and tally-cli. Every claim is checked: after each
+// step the node's answer must show what the step set (after a restart, the answer of the node
+// once it is back), or the step is "sent, not confirmed" and nothing that needs it follows. A
+// restart is over when the node has been seen answering after it: silent at least once, or still
+// answering after a settle time. A node that is not back where the plan expects it is looked for
+// by its MAC pair with a broadcast poll. The end is a fresh poll, compared with the file through
+// the planner.
+//
+// Each node runs in its own runner (a small state machine); a driver advances several runners
+// through one link, so the restarts of different nodes overlap. One node is the single case.
+// The network, the clock and the progress display are interfaces, so that each front end plugs in
+// its own and the tests a fake link and a fake clock.
 
+#include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +22,7 @@
 #include "protocol/frame.h"
 #include "protocol/node.h"
 #include "rules/config_plan.h"
+#include "rules/node_config.h"
 
 namespace tally {
 
@@ -20,6 +30,14 @@ namespace tally {
 inline constexpr std::chrono::seconds kRestartLimit{30};
 // The pause between two polls while a node restarts.
 inline constexpr std::chrono::milliseconds kRestartPollPause{1000};
+// A node that answers every poll after a restarting step without ever falling silent counts as
+// back once this much has passed: a node reboots within a second or two of its answer, so one
+// still answering after three seconds did not restart (or restarted between two polls). Before
+// that, an answer may be the last one before the reboot, and the next command would be lost in it.
+inline constexpr std::chrono::seconds kRestartSettle{3};
+// While a node is silent after a restart, every this many silent polls also look for it by
+// broadcast (it may have come back at another address).
+inline constexpr int kSearchEverySilentPolls = 3;
 
 // What one exchange brought back: the records of every node that answered, with the address each
 // answered from, and what the exchange could do.
@@ -49,6 +67,13 @@ class SteadyApplyClock : public ApplyClock {
     void sleepFor(std::chrono::milliseconds pause) override;
 };
 
+// Where a step ended: each step is in exactly one of these.
+enum class StepOutcome {
+    NotSent,  // never went out (or was held back because a step it needs was not confirmed)
+    SentNotConfirmed,  // went out; no answer showed what it set (it may or may not have been taken)
+    Confirmed,         // the node's answer shows what it set
+};
+
 // Progress, step by step. Steps count from 0.
 class ApplyObserver {
   public:
@@ -60,36 +85,73 @@ class ApplyObserver {
     virtual void backAfterRestart(int step, const NodeRecord& answered,
                                   std::chrono::seconds elapsed) = 0;
     virtual void gaveUp(int step, const std::string& address, std::chrono::seconds elapsed) = 0;
+    // How the step ended (after its restart where it restarts).
+    virtual void stepSettled(int /*step*/, StepOutcome /*outcome*/) {}
+    // A step held back because the step it needs was not confirmed.
+    virtual void stepHeldBack(int /*step*/, int /*neededStep*/) {}
+    // The node answered a broadcast from another address than the one it was expected at.
+    virtual void foundElsewhere(int /*step*/, const std::string& /*address*/) {}
 };
 
 enum class ApplyOutcome {
-    Done,          // every step answered (and the node came back after each restart)
-    NoAnswer,      // the node did not answer a step's command
-    NotBack,       // the node did not answer a poll within the limit after a restart
-    CannotListen,  // the reply port could not be bound: nothing could be heard
-    NotSent,       // the command could not be sent
+    Done,           // every step ran and the closing poll was answered (see stillDiffers)
+    NoAnswer,       // the node answered neither a step nor a poll nor a broadcast after it
+    NotBack,        // the node did not answer within the limit after a restart, nor a broadcast
+    CannotListen,   // the reply port could not be bound: nothing could be heard
+    NotSent,        // a command could not be sent
+    Stopped,        // the operator stopped it; the exchange in flight was finished first
+    FinalNoAnswer,  // every step ran, but the node answered no closing poll
 };
 
 struct ApplyResult {
     ApplyOutcome outcome = ApplyOutcome::Done;
-    // Steps [0, stepsDone) were answered by the node. With NotBack the last of them was answered
-    // but the node has not come back since; the steps from stepsDone on were not sent.
-    int stepsDone = 0;
-    int failedStep = -1;  // the step the outcome is about; -1 when Done
+    std::vector<StepOutcome> steps;  // one per plan step
+    int failedStep = -1;             // the step the outcome is about; -1 when none
     NodeRecord last;      // the node's latest answer (its record before any step at first)
     std::string address;  // where the node answered last, or was awaited
     std::chrono::seconds waited{0};  // for NotBack: how long it was awaited
+    // The closing poll was answered; the fields in which that answer still differs from the
+    // file, by the planner's rules.
+    bool finalPolled = false;
+    std::vector<FieldChange> stillDiffers;
+
+    bool matches() const { return finalPolled && stillDiffers.empty(); }
+    std::vector<int> stepsWhere(StepOutcome outcome) const;
 };
 
 struct ApplyTimings {
     std::chrono::milliseconds restartLimit = kRestartLimit;
     std::chrono::milliseconds pollPause = kRestartPollPause;
+    std::chrono::milliseconds settle = kRestartSettle;
 };
 
-// Runs the plan's steps on the node `target` (its record as polled before the plan was made). An
-// answer counts only when it carries the node's MAC pair and came from the address it was sent
-// to, in that step's own exchange.
-ApplyResult applyPlan(const Plan& plan, const NodeRecord& target, ConfigLink& link,
-                      ApplyClock& clock, ApplyObserver& observer, const ApplyTimings& timings = {});
+// What every runner shares: timings, where a broadcast poll goes (none: no search), and a flag
+// that stops the apply between two exchanges (Ctrl+C).
+struct ApplyControl {
+    ApplyTimings timings;
+    std::optional<std::string> broadcast;
+    const std::atomic<bool>* stop = nullptr;
+};
+
+// One node's plan: the file and the options it was planned with (for the closing diff), the plan,
+// the node's record as polled before it was made, and its progress display.
+struct ApplyJob {
+    const NodeConfig* config = nullptr;
+    PlanOptions options;
+    const Plan* plan = nullptr;
+    NodeRecord target;
+    ApplyObserver* observer = nullptr;
+};
+
+// Runs every job's plan, interleaved: while one node restarts the others go on. An answer counts
+// only when it carries the node's MAC pair and came from the address it was sent to, in that
+// exchange. Results in the order of the jobs.
+std::vector<ApplyResult> applyPlans(const std::vector<ApplyJob>& jobs, ConfigLink& link,
+                                    ApplyClock& clock, const ApplyControl& control);
+
+// The single-node case.
+ApplyResult applyPlan(const NodeConfig& config, const PlanOptions& options, const Plan& plan,
+                      const NodeRecord& target, ConfigLink& link, ApplyClock& clock,
+                      ApplyObserver& observer, const ApplyControl& control = {});
 
 }  // namespace tally

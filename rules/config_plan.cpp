@@ -33,6 +33,7 @@ class Planner {
 
     Plan run() {
         if (!now_.addr) return refuse(Refusal::NoNode, std::nullopt);
+        plan_.differences = differences();
         plan_.otherNode = config_.mac != now_.MACad;
         plan_.otherFirmware = config_.firmware != now_.FW_NAMBER;
         plan_.otherReceivers = config_.receivers != now_.Tally_Ren[0];
@@ -65,12 +66,77 @@ class Planner {
             if (!receiverStep(inputs)) return plan_;
         }
         if (config_.mode != now_.Mixer_type && !mixerStep()) return plan_;
-        if (mapAfterMode && !receiverStep(inputs)) return plan_;
-        networkStep();
+        const int modeStep = static_cast<int>(plan_.steps.size()) - 1;
+        if (mapAfterMode) {
+            if (!receiverStep(inputs)) return plan_;
+            // The map is refused anywhere but in BlackMagic: it waits for the mode's confirmation.
+            plan_.steps.back().dependsOn = modeStep;
+        }
+        if (!networkStep()) return plan_;
+        testModeStep();
         return plan_;
     }
 
   private:
+    // Every field that differs, whether or not a gate lets it be sent.
+    std::vector<FieldChange> differences() const {
+        std::vector<FieldChange> found;
+        if (config_.channel != now_.Channel) {
+            found.push_back({ConfigField::Channel, 0, std::to_string(now_.Channel),
+                             std::to_string(config_.channel)});
+        }
+        if (config_.mode == kBlackMagic) {
+            for (int n = kFirstReceiver; n <= kLastReceiver; ++n) {
+                const int wanted = config_.inputs[static_cast<std::size_t>(n - 1)];
+                const int reported =
+                    receiverServed(now_, n) ? now_.Tally_Ren[static_cast<std::size_t>(n)] : 0;
+                if (wanted != reported) {
+                    found.push_back(
+                        {ConfigField::Input, n, std::to_string(reported), std::to_string(wanted)});
+                }
+            }
+        }
+        if (config_.mode != now_.Mixer_type) {
+            found.push_back(
+                {ConfigField::Mode, 0, modeText(now_.Mixer_type), modeText(config_.mode)});
+        }
+        if (options_.withAddress && config_.dhcp != (now_.DHCP != 0)) {
+            found.push_back({ConfigField::Dhcp, 0, onOff(now_.DHCP != 0), onOff(config_.dhcp)});
+        }
+        if (options_.withAddress && config_.configuredAddress != now_.addrEPP) {
+            found.push_back(
+                {ConfigField::ConfiguredAddress, 0, now_.addrEPP, config_.configuredAddress});
+        }
+        if (config_.switcher != now_.IP_ATEM) {
+            found.push_back({ConfigField::Switcher, 0, now_.IP_ATEM, config_.switcher});
+        }
+        if (testModeApplies(now_)) {
+            found.push_back({ConfigField::TestMode, 0, "on", "off"});
+        }
+        return found;
+    }
+
+    // A node in test mode is turned off last, where its firmware has test mode at all.
+    static bool testModeApplies(const NodeRecord& record) {
+        return record.testmode != 0 && firmware435Gate(record) == Refusal::None;
+    }
+
+    void testModeStep() {
+        if (!testModeApplies(now_)) return;
+        const Checked checked = testModeCheck(now_);
+        if (!checked.command) {
+            refuse(checked.refusal, ConfigField::TestMode);
+            return;
+        }
+        PlanStep step;
+        step.kind = StepKind::TestModeOff;
+        step.command = *checked.command;
+        step.changes.push_back({ConfigField::TestMode, 0, "on", "off"});
+        step.answersAt = plan_.steps.empty() ? *now_.addr : plan_.steps.back().answersAt;
+        now_.testmode = 0;
+        plan_.steps.push_back(std::move(step));
+    }
+
     Plan refuse(Refusal why, std::optional<ConfigField> field) {
         plan_.steps.clear();
         plan_.refusal = why;
@@ -123,7 +189,7 @@ class Planner {
         return true;
     }
 
-    void networkStep() {
+    bool networkStep() {
         const bool dhcp = options_.withAddress ? config_.dhcp : now_.DHCP != 0;
         const std::string address = options_.withAddress ? config_.configuredAddress : now_.addrEPP;
         if (!options_.withAddress) {
@@ -147,11 +213,11 @@ class Planner {
         if (config_.switcher != now_.IP_ATEM) {
             step.changes.push_back({ConfigField::Switcher, 0, now_.IP_ATEM, config_.switcher});
         }
-        if (step.changes.empty()) return;
+        if (step.changes.empty()) return true;
         const Checked checked = networkSettingsCheck(now_, address, dhcp, config_.switcher);
         if (!checked.command) {
             refuse(checked.refusal, step.changes.front().field);
-            return;
+            return false;
         }
         step.command = *checked.command;
         step.restarts = true;
@@ -162,6 +228,7 @@ class Planner {
         now_.addrEPP = address;
         now_.IP_ATEM = config_.switcher;
         plan_.steps.push_back(std::move(step));
+        return true;
     }
 
     const NodeConfig& config_;
@@ -186,6 +253,8 @@ std::string configFieldName(ConfigField field) {
             return "configuredAddress";
         case ConfigField::Switcher:
             return "switcher";
+        case ConfigField::TestMode:
+            return "testMode";
     }
     return {};
 }
@@ -198,6 +267,29 @@ std::string stepKindName(StepKind kind) {
             return "mixer mode";
         case StepKind::NetworkSettings:
             return "network settings";
+        case StepKind::TestModeOff:
+            return "test mode off";
+    }
+    return {};
+}
+
+std::string configFieldValue(const NodeRecord& record, ConfigField field, int receiver) {
+    switch (field) {
+        case ConfigField::Channel:
+            return std::to_string(record.Channel);
+        case ConfigField::Input:
+            if (receiver < kFirstReceiver || receiver > kLastReceiver) return {};
+            return std::to_string(record.Tally_Ren[static_cast<std::size_t>(receiver)]);
+        case ConfigField::Mode:
+            return modeText(record.Mixer_type);
+        case ConfigField::Dhcp:
+            return onOff(record.DHCP != 0);
+        case ConfigField::ConfiguredAddress:
+            return record.addrEPP;
+        case ConfigField::Switcher:
+            return record.IP_ATEM;
+        case ConfigField::TestMode:
+            return onOff(record.testmode != 0);
     }
     return {};
 }

@@ -10,6 +10,10 @@
 // only reachable once the node is back. The inputs map is for BlackMagic only: on a node in
 // another mode that the file puts into BlackMagic, the map goes out right after the mode change
 // (the node is then in BlackMagic), still before the network settings.
+//
+// Test mode is not configuration (a show never wants it on): a file never holds it, but a node
+// left in test mode differs from every file, and the plan ends by turning it off where the
+// firmware has test mode.
 
 #include <optional>
 #include <string>
@@ -29,8 +33,8 @@ struct PlanOptions {
 };
 
 // A field as scripts and the windows name it (the file's field names).
-enum class ConfigField { Channel, Input, Mode, Dhcp, ConfiguredAddress, Switcher };
-std::string configFieldName(ConfigField field);  // "channel", "inputs", "mode", ...
+enum class ConfigField { Channel, Input, Mode, Dhcp, ConfiguredAddress, Switcher, TestMode };
+std::string configFieldName(ConfigField field);  // "channel", "inputs", "mode", ..., "testMode"
 
 // One field that changes (or, in Plan::kept, that stays although the file differs).
 struct FieldChange {
@@ -41,7 +45,11 @@ struct FieldChange {
     bool operator==(const FieldChange&) const = default;
 };
 
-enum class StepKind { ReceiverSettings, MixerMode, NetworkSettings };
+// A field's value as a record reports it, in the words of FieldChange::from and to ("3", "vMix",
+// "on"): a step is confirmed when its answer's values equal every change's `to`.
+std::string configFieldValue(const NodeRecord& record, ConfigField field, int receiver = 0);
+
+enum class StepKind { ReceiverSettings, MixerMode, NetworkSettings, TestModeOff };
 std::string stepKindName(StepKind kind);  // "receiver settings", "mixer mode", ...
 
 struct PlanStep {
@@ -52,14 +60,33 @@ struct PlanStep {
     // `answersAt` before the next step.
     bool restarts = false;
     std::string answersAt;  // where the node answers after this step
+    // The earlier step this one needs confirmed before it may go out (the inputs map after the
+    // change to BlackMagic), or -1.
+    int dependsOn = -1;
     bool operator==(const PlanStep&) const = default;
+};
+
+// Why the file's configured address may not be given to the node (apply --with-address).
+enum class AddressRefusal {
+    None,
+    Unusable,            // 0.0.0.0 or 255.255.255.255
+    OutsideNetwork,      // not in the network of the interface that faces the nodes
+    NetworkOrBroadcast,  // the network's own address or its broadcast address
+    Taken,               // another node (another MAC pair) answers from it
 };
 
 struct Plan {
     std::vector<PlanStep> steps;
+    // Every field in which the node differs from the file, in the order of the steps (also when
+    // the plan is refused, so that a refusal still shows what differs). Kept fields are not here.
+    std::vector<FieldChange> differences;
     // Not None: nothing may be sent; `refusedField` names what the gate holds back.
     Refusal refusal = Refusal::None;
     std::optional<ConfigField> refusedField;
+    // Not None: the address guard refused the plan; `addressHolder` is the node that answers from
+    // the address (Taken).
+    AddressRefusal addressRefusal = AddressRefusal::None;
+    std::optional<NodeRecord> addressHolder;
     // Fields the file holds differently that the plan leaves as they are: the node's own address
     // and DHCP without withAddress, and the inputs of a file in another mode than BlackMagic (the
     // map means nothing there).
@@ -69,7 +96,9 @@ struct Plan {
     bool otherFirmware = false;
     bool otherReceivers = false;
 
-    bool refused() const { return refusal != Refusal::None; }
+    bool refused() const {
+        return refusal != Refusal::None || addressRefusal != AddressRefusal::None;
+    }
     bool empty() const { return steps.empty(); }
 };
 

@@ -146,6 +146,10 @@ std::optional<ConfigProblem> configProblem(const NodeConfig& config) {
         return ConfigProblem{kConfiguredAddress.toStdString(),
                              "must be an address in dotted decimal"};
     }
+    // A node that follows itself follows no switcher: such a file would send a broken setup.
+    if (config.switcher == config.configuredAddress) {
+        return ConfigProblem{kSwitcher.toStdString(), "must differ from configuredAddress"};
+    }
     if (!isMacByte(config.mac[0]) || !isMacByte(config.mac[1])) {
         return ConfigProblem{kMac.toStdString(),
                              "must be two bytes as the node reports them, "

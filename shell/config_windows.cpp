@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "rules/address_guard.h"
 #include "rules/config_plan.h"
 #include "rules/node_config.h"
 #include "shell/exchange_call.h"
@@ -95,6 +96,9 @@ FieldWording fieldWording(ConfigField field) {
         case ConfigField::Switcher:
             return {TR_NOOP("Configuration", "    адрес микшера: %1 -> %2"),
                     TR_NOOP("Configuration", "    адрес микшера: остаётся %1 (в файле %2)")};
+        case ConfigField::TestMode:
+            return {TR_NOOP("Configuration", "    тестовый режим: %1 -> %2"),
+                    TR_NOOP("Configuration", "    тестовый режим: остаётся %1 (в файле %2)")};
     }
     return {"    %1 -> %2", "    %1 (%2)"};
 }
@@ -113,6 +117,8 @@ const char* stepWording(StepKind kind) {
             return TR_NOOP("Configuration", "Шаг %1: режим микшера (устройство перезапустится)");
         case StepKind::NetworkSettings:
             return TR_NOOP("Configuration", "Шаг %1: сетевые настройки (устройство перезапустится)");
+        case StepKind::TestModeOff:
+            return TR_NOOP("Configuration", "Шаг %1: выключить тестовый режим");
     }
     return "%1";
 }
@@ -184,47 +190,66 @@ class WindowLink : public ConfigLink, public ApplyClock, public ApplyObserver {
     std::vector<ui::TextTemplate> lines_;
 };
 
-std::string stepList(int from, int to) {
-    std::string steps;
-    for (int step = from; step < to; ++step) {
-        steps += (steps.empty() ? "" : ", ") + std::to_string(step + 1);
-    }
-    return steps.empty() ? "-" : steps;
+std::string stepList(const std::vector<int>& steps) {
+    std::string list;
+    for (const int step : steps) list += (list.empty() ? "" : ", ") + std::to_string(step + 1);
+    return list.empty() ? "-" : list;
 }
 
-ui::Notice outcomeNotice(const Plan& plan, const ApplyResult& result) {
-    const int total = static_cast<int>(plan.steps.size());
-    if (result.outcome == ApplyOutcome::Done) {
-        return configNotice(TR_NOOP("Configuration", "Конфигурация применена"),
-                            {{TR_NOOP("Configuration", " Выполнены все шаги: %1 "),
-                              {std::to_string(total)}}});
+std::string fieldList(const std::vector<FieldChange>& changes) {
+    std::string list;
+    for (const FieldChange& change : changes) {
+        std::string name = configFieldName(change.field);
+        if (change.field == ConfigField::Input) name += " " + std::to_string(change.receiver);
+        list += (list.empty() ? "" : ", ") + name;
     }
+    return list.empty() ? "-" : list;
+}
+
+// Why the file's address may not be given to the node.
+ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config) {
     ui::TextTemplate why;
-    switch (result.outcome) {
-        case ApplyOutcome::NoAnswer:
-            why = {TR_NOOP("Configuration", " Устройство не ответило на шаг %1 "),
-                   {std::to_string(result.failedStep + 1)}};
+    switch (plan.addressRefusal) {
+        case AddressRefusal::Taken:
+            why = {TR_NOOP("Configuration", " Адрес %1 из файла занят устройством %2 "),
+                   {config.configuredAddress,
+                    plan.addressHolder ? nodeText(*plan.addressHolder) : std::string("-")}};
             break;
-        case ApplyOutcome::NotBack:
-            why = {TR_NOOP("Configuration",
-                           " После шага %1 устройство не ответило с %2 за %3 с "),
-                   {std::to_string(result.failedStep + 1), result.address,
-                    std::to_string(result.waited.count())}};
+        case AddressRefusal::OutsideNetwork:
+            why = {TR_NOOP("Configuration", " Адрес %1 из файла вне сети интерфейса "),
+                   {config.configuredAddress}};
             break;
-        case ApplyOutcome::CannotListen:
-            why = {TR_NOOP("Configuration", " Ответы не принимаются: порт 5454 занят "), {}};
+        case AddressRefusal::NetworkOrBroadcast:
+            why = {
+                TR_NOOP("Configuration", " Адрес %1 из файла - адрес сети или широковещательный "),
+                {config.configuredAddress}};
             break;
-        default:
-            why = {TR_NOOP("Configuration", " Команда шага %1 не отправлена "),
-                   {std::to_string(result.failedStep + 1)}};
+        case AddressRefusal::Unusable:
+        case AddressRefusal::None:
+            why = {TR_NOOP("Configuration", " Адрес %1 из файла не может быть адресом устройства "),
+                   {config.configuredAddress}};
             break;
     }
-    return configNotice(
-        TR_NOOP("Configuration", "Конфигурация применена не полностью"),
-        {why,
-         {TR_NOOP("Configuration", " Выполнены шаги: %1 "), {stepList(0, result.stepsDone)}},
-         {TR_NOOP("Configuration", " Не выполнены шаги: %1 "),
-          {stepList(result.stepsDone, total)}}});
+    return configNotice(TR_NOOP("Configuration", "Конфигурация не применена"), {why});
+}
+
+// The plan with the address guard: who answers from the file's address is asked by a poll of
+// that address.
+Plan guardedPlan(App& app, const NodeConfig& config, const NodeRecord& record, bool withAddress) {
+    const PlanOptions options{withAddress};
+    Plan plan = planConfig(config, record, options);
+    if (!addressGuardApplies(plan, config, record, options)) return plan;
+    NodeTable polled = placeholderTable();
+    int MsgCount = 0;
+    exchangeInto(app, app.state.NetData.broadcast.value_or(config.configuredAddress), pollCommand(),
+                 polled, MsgCount);
+    std::vector<NodeRecord> answered;
+    for (const NodeRecord& node : polled) {
+        if (node.addr) answered.push_back(node);
+    }
+    guardAddress(plan, config, record, options, {app.state.NetData.addr, app.state.NetData.netmask},
+                 answered, false);
+    return plan;
 }
 
 // The node's last answer joins the main window's table; a refresh shows it when it is the
@@ -240,6 +265,53 @@ void showNewState(App& app, const NodeRecord& answered) {
 }
 
 }  // namespace
+
+ui::Notice outcomeNotice(const ApplyResult& result) {
+    if (result.matches()) {
+        return configNotice(TR_NOOP("Configuration", "Конфигурация применена"),
+                            {{TR_NOOP("Configuration", " Выполнены все шаги: %1 "),
+                              {std::to_string(result.steps.size())}}});
+    }
+    std::vector<ui::TextTemplate> lines;
+    switch (result.outcome) {
+        case ApplyOutcome::NoAnswer:
+            lines.push_back({TR_NOOP("Configuration", " Устройство не ответило на шаг %1 "),
+                             {std::to_string(result.failedStep + 1)}});
+            break;
+        case ApplyOutcome::NotBack:
+            lines.push_back(
+                {TR_NOOP("Configuration", " После шага %1 устройство не ответило с %2 за %3 с "),
+                 {std::to_string(result.failedStep + 1), result.address,
+                  std::to_string(result.waited.count())}});
+            break;
+        case ApplyOutcome::CannotListen:
+            lines.push_back(
+                {TR_NOOP("Configuration", " Ответы не принимаются: порт 5454 занят "), {}});
+            break;
+        case ApplyOutcome::NotSent:
+            lines.push_back({TR_NOOP("Configuration", " Команда шага %1 не отправлена "),
+                             {std::to_string(result.failedStep + 1)}});
+            break;
+        case ApplyOutcome::FinalNoAnswer:
+            lines.push_back(
+                {TR_NOOP("Configuration", " Устройство не ответило на опрос после шагов "), {}});
+            break;
+        case ApplyOutcome::Stopped:
+        case ApplyOutcome::Done:
+            break;
+    }
+    lines.push_back({TR_NOOP("Configuration", " Подтверждены шаги: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::Confirmed))}});
+    lines.push_back({TR_NOOP("Configuration", " Отправлены без подтверждения: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::SentNotConfirmed))}});
+    lines.push_back({TR_NOOP("Configuration", " Не отправлены: %1 "),
+                     {stepList(result.stepsWhere(StepOutcome::NotSent))}});
+    if (result.finalPolled) {
+        lines.push_back(
+            {TR_NOOP("Configuration", " Ещё отличается: %1 "), {fieldList(result.stillDiffers)}});
+    }
+    return configNotice(TR_NOOP("Configuration", "Конфигурация применена не полностью"), lines);
+}
 
 ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
                           const NodeRecord& record, const Plan& plan, bool tick) {
@@ -333,6 +405,10 @@ void onOverviewApply(App& app, const ui::Event& event) {
     bool withAddress = false;
     Plan plan = planConfig(*read.config, *record, {withAddress});
     while (true) {
+        if (plan.addressRefusal != AddressRefusal::None) {
+            app.ui.showNotice(addressRefusalNotice(plan, *read.config));
+            return;
+        }
         if (plan.refused()) {
             if (const std::optional<ui::Notice> why = refusalNotice(plan.refusal)) {
                 app.ui.showNotice(*why);
@@ -345,15 +421,18 @@ void onOverviewApply(App& app, const ui::Event& event) {
         // What is confirmed is what was shown: a changed tick shows the new plan first.
         if (answer.ticked(kWithAddress) == withAddress) break;
         withAddress = answer.ticked(kWithAddress);
-        plan = planConfig(*read.config, *record, {withAddress});
+        plan = guardedPlan(app, *read.config, *record, withAddress);
     }
     if (plan.empty()) return;
 
     WindowLink link(app, plan);
+    ApplyControl control;
+    control.timings = app.state.applyTimings;
+    control.broadcast = app.state.NetData.broadcast;
     const ApplyResult result =
-        applyPlan(plan, *record, link, link, link, app.state.applyTimings);
+        applyPlan(*read.config, {withAddress}, plan, *record, link, link, link, control);
     app.ui.closeProgress();
-    app.ui.showNotice(outcomeNotice(plan, result));
+    app.ui.showNotice(outcomeNotice(result));
     showNewState(app, result.last);
 }
 

@@ -17,4 +17,8 @@ void onOverviewApply(App& app, const ui::Event& event);
 ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
                           const NodeRecord& record, const Plan& plan, bool tick);
 
+// The notice at the end of an apply: "applied" only when the closing poll matches the file, else
+// the reason, the three lists of steps and what still differs (for tests and screenshots).
+ui::Notice outcomeNotice(const ApplyResult& result);
+
 }  // namespace tally

@@ -54,6 +54,10 @@ struct Emulator::Sockets {
     std::uint64_t sequence = 0;
     // Restarting nodes: silent until then (per node; the epoch when not restarting).
     std::vector<Clock::time_point> silentUntil;
+    // Per node: answers still to give before a restart that is due (answersBeforeRestart).
+    std::vector<int> answersBeforeRestart;
+    // Per node: the mode to come back in after a refused mode change.
+    std::vector<std::optional<std::uint8_t>> modeAfterRestart;
 
     ~Sockets() {
         if (wakeRead >= 0) ::close(wakeRead);
@@ -97,6 +101,8 @@ bool Emulator::start(std::string* error) {
         if (!sockets_->broadcast) return fail(error ? *error : std::string("cannot bind"));
     }
     sockets_->silentUntil.assign(addresses_.size(), Clock::time_point{});
+    sockets_->answersBeforeRestart.assign(addresses_.size(), 0);
+    sockets_->modeAfterRestart.assign(addresses_.size(), std::nullopt);
     int wake[2];
     if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return fail("cannot open the wake-up pipe");
     sockets_->wakeRead = wake[0];
@@ -269,11 +275,21 @@ bool Emulator::endRestarts(Clock::time_point now) {
         NodeState status;
         {
             std::lock_guard lock(mutex_);
+            if (options_.neverBack) silenced_[i] = true;
+            if (sockets.modeAfterRestart[i]) {
+                nodes_[i].status.mixerType = *sockets.modeAfterRestart[i];
+                sockets.modeAfterRestart[i].reset();
+            }
             status = nodes_[i].status;
         }
-        const AddressBytes wanted = status.configuredAddress;
-        if (status.dhcp != 0 || wanted == addresses_[i] || !isLoopback(wanted) ||
-            wanted == kLoopbackBroadcast) {
+        if (options_.neverBack) continue;
+        AddressBytes wanted = status.configuredAddress;
+        if (options_.comeBackAt && isCanonicalAddress(*options_.comeBackAt)) {
+            wanted = addressBytes(*options_.comeBackAt);
+        } else if (status.dhcp != 0) {
+            continue;
+        }
+        if (wanted == addresses_[i] || !isLoopback(wanted) || wanted == kLoopbackBroadcast) {
             continue;
         }
         std::optional<LoopbackSocket> socket = LoopbackSocket::bind(wanted, kPort, false, nullptr);
@@ -312,20 +328,40 @@ void Emulator::handle(int nodeIndex, const ReceivedFrame& frame, Clock::time_poi
     Sockets& sockets = *sockets_;
     const Clock::time_point replyDue = now + options_.replyDelay;
     const bool restarts = options_.restartSilence && restartsAfter(*acceptedOpcode(frame.bytes));
+    const bool modeCommand =
+        *acceptedOpcode(frame.bytes) == (opcode::MixerMode[0] | opcode::MixerMode[1] << 8);
+    const bool isPoll = *acceptedOpcode(frame.bytes) == (opcode::Poll[0] | opcode::Poll[1] << 8);
     for (int i = first; i <= last; ++i) {
-        Clock::time_point& silentUntil = sockets.silentUntil[static_cast<std::size_t>(i)];
+        const auto n = static_cast<std::size_t>(i);
+        Clock::time_point& silentUntil = sockets.silentUntil[n];
         if (silentUntil != Clock::time_point{}) continue;  // restarting: hears nothing
         NodeState status;
         {
             std::lock_guard lock(mutex_);
-            if (silenced_[static_cast<std::size_t>(i)]) continue;
-            NodeMemory& node = nodes_[static_cast<std::size_t>(i)];
+            if (silenced_[n]) continue;
+            NodeMemory& node = nodes_[n];
+            if (restarts && modeCommand && options_.refuseModeChange) {
+                sockets.modeAfterRestart[n] = node.status.mixerType;
+            }
             applyCommand(node, frame.bytes);
             status = node.status;
         }
-        if (restarts) silentUntil = replyDue + *options_.restartSilence;
+        if (restarts) {
+            if (options_.answersBeforeRestart > 0) {
+                sockets.answersBeforeRestart[n] = options_.answersBeforeRestart;
+            } else {
+                silentUntil = replyDue + *options_.restartSilence;
+            }
+        } else if (sockets.answersBeforeRestart[n] > 0 && --sockets.answersBeforeRestart[n] == 0) {
+            silentUntil = replyDue + *options_.restartSilence;
+        }
+        if (options_.commandsUnanswered && !isPoll) continue;
         const Bytes reply = statusReply(status, options_.replyLength);
         sockets.outgoing.push({replyDue, sockets.sequence++, i, destination, reply});
+        if (options_.duplicateAfter) {
+            sockets.outgoing.push(
+                {replyDue + *options_.duplicateAfter, sockets.sequence++, i, destination, reply});
+        }
         if (options_.foreignOpcodeAfterReply) {
             Bytes foreign = statusReply(status, kStatusReplyLength);
             foreign[8] = kForeignOpcode[0];

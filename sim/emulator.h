@@ -59,6 +59,21 @@ struct EmulatorOptions {
     // 127.0.0.0/8 (elsewhere, or when it cannot be bound, the node stays where it is). Unset: the
     // node never restarts.
     std::optional<std::chrono::milliseconds> restartSilence;
+    // Restart faults (only with restartSilence):
+    // - the node answers this many more frames after the restarting command before it falls
+    //   silent (a node that reboots a moment after its answer);
+    int answersBeforeRestart = 0;
+    // - the node answers a mixer mode command with the new mode but comes back from its restart
+    //   in the old one (a change it did not take);
+    bool refuseModeChange = false;
+    // - the node comes back at this loopback address instead of its configured one;
+    std::optional<std::string> comeBackAt;
+    // - the node never comes back: after its restart it stays silent.
+    bool neverBack = false;
+    // Commands are taken but never answered (polls are): the answer is lost on its way.
+    bool commandsUnanswered = false;
+    // Every reply is sent once more this long after the first (a late duplicate).
+    std::optional<std::chrono::milliseconds> duplicateAfter;
 
     // Called on the emulator's thread for every frame a node takes, with that node's own address:
     // once for a frame to a node's address, once per node for a broadcast poll (the program

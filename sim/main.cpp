@@ -57,6 +57,8 @@ Faults:
   --chatter            after each reply, send datagrams without the frame identifier
   --chatter-interval MS  spacing of those datagrams after the reply (default 200)
   --chatter-count N    how many of them (default 1; 0: without end, until the emulator stops)
+  --duplicate-after MS  every reply is sent once more MS milliseconds after the first
+  --no-command-replies  commands are taken but never answered (polls are)
 
 While it runs, each line on standard input changes the nodes (NODE is a node's address, or all);
 every line is confirmed, or refused with the reason, on standard error:
@@ -73,6 +75,13 @@ Restart:
                        silent for MS milliseconds, then answers again with its new state, at its
                        new configured address where that changed and lies in 127.0.0.0/8 (DHCP
                        off). Without this option nodes never restart
+  --answers-before-restart N  a node answers N more frames after the restarting command
+                       before it falls silent (a node that reboots a moment late; default 0)
+  --refuse-mode-change  a node answers a mixer mode command with the new mode, but comes back
+                       from its restart in the old one
+  --come-back-at ADDR  after a restart a node answers at ADDR (in 127.0.0.0/8) instead of its
+                       configured address
+  --never-back         after a restart a node stays silent for good
 
   --help               this text
 )";
@@ -254,6 +263,27 @@ int main(int argc, char** argv) {
             const auto n = integer(0, 600000);
             if (!n) return bad();
             options.restartSilence = std::chrono::milliseconds(*n);
+        } else if (arg == "--answers-before-restart") {
+            const auto n = integer(0, 100);
+            if (!n) return bad();
+            options.answersBeforeRestart = *n;
+        } else if (arg == "--refuse-mode-change") {
+            options.refuseModeChange = true;
+        } else if (arg == "--come-back-at") {
+            const auto text = value();
+            if (!text || !tally::isCanonicalAddress(*text) ||
+                tally::addressBytes(*text)[0] != 127) {
+                return bad();
+            }
+            options.comeBackAt = *text;
+        } else if (arg == "--never-back") {
+            options.neverBack = true;
+        } else if (arg == "--no-command-replies") {
+            options.commandsUnanswered = true;
+        } else if (arg == "--duplicate-after") {
+            const auto n = integer(1, 60000);
+            if (!n) return bad();
+            options.duplicateAfter = std::chrono::milliseconds(*n);
         } else {
             return usageError("unknown option " + std::string(arg));
         }

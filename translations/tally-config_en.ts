@@ -154,14 +154,6 @@
         <translation>Configuration applied in part</translation>
     </message>
     <message>
-        <source> Выполнены шаги: %1 </source>
-        <translation> Steps done: %1 </translation>
-    </message>
-    <message>
-        <source> Не выполнены шаги: %1 </source>
-        <translation> Steps not done: %1 </translation>
-    </message>
-    <message>
         <source>Применить конфигурацию</source>
         <translation>Apply configuration</translation>
     </message>
@@ -244,6 +236,58 @@
     <message>
         <source> Ok </source>
         <translation> Ok </translation>
+    </message>
+    <message>
+        <source>    тестовый режим: %1 -&gt; %2</source>
+        <translation>    test mode: %1 -&gt; %2</translation>
+    </message>
+    <message>
+        <source>    тестовый режим: остаётся %1 (в файле %2)</source>
+        <translation>    test mode: stays %1 (the file has %2)</translation>
+    </message>
+    <message>
+        <source>Шаг %1: выключить тестовый режим</source>
+        <translation>Step %1: test mode off</translation>
+    </message>
+    <message>
+        <source> Устройство не ответило на опрос после шагов </source>
+        <translation> The node did not answer the poll after the steps </translation>
+    </message>
+    <message>
+        <source> Подтверждены шаги: %1 </source>
+        <translation> Steps confirmed: %1 </translation>
+    </message>
+    <message>
+        <source> Отправлены без подтверждения: %1 </source>
+        <translation> Sent, not confirmed: %1 </translation>
+    </message>
+    <message>
+        <source> Не отправлены: %1 </source>
+        <translation> Not sent: %1 </translation>
+    </message>
+    <message>
+        <source> Ещё отличается: %1 </source>
+        <translation> Still differs: %1 </translation>
+    </message>
+    <message>
+        <source> Адрес %1 из файла занят устройством %2 </source>
+        <translation> The file's address %1 is taken by node %2 </translation>
+    </message>
+    <message>
+        <source> Адрес %1 из файла вне сети интерфейса </source>
+        <translation> The file's address %1 is outside the interface's network </translation>
+    </message>
+    <message>
+        <source> Адрес %1 из файла - адрес сети или широковещательный </source>
+        <translation> The file's address %1 is the network's own or broadcast address </translation>
+    </message>
+    <message>
+        <source> Адрес %1 из файла не может быть адресом устройства </source>
+        <translation> The file's address %1 cannot be a node's address </translation>
+    </message>
+    <message>
+        <source>Конфигурация не применена</source>
+        <translation>Configuration not applied</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,7 @@
 // tally-cli save, diff and apply against emulated nodes that restart after a mixer or network
 // command: the configuration of one node put on another, exactly the commands the plan lists, the
 // waits through the restarts, and what a bad file or a node that never comes back ends with.
-// Case K (120..139) owns 127.4.K.0/24.
+// Case K (120..130) owns 127.4.K.0/24; cli_apply_test.cpp has the rest of 120..139.
 
 #include <gtest/gtest.h>
 
@@ -260,31 +260,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"DiffInputsMissing", 125, "diff", "inputs", QJsonValue()},
                       BadFileCase{"ApplyModeUnknown", 126, "apply", "mode", QJsonValue("ATEM")}),
     [](const ::testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
-
-// The node restarts after the mode change and never answers again in time: the apply ends with
-// the steps done and not done, and the network settings never leave.
-TEST(CliConfig, NodeThatNeverComesBackEndsWithTheStepsDoneAndNotDone) {
-    constexpr int k = 127;
-    sim::NodeState changed = spare();
-    changed.mixerType = 0;
-    changed.switcherAddress = {10, 0, 0, 1};
-    Node source(k, 0, changed);
-    Node target(k, 1, spare(), 60s);
-    ASSERT_TRUE(source.started && target.started);
-    QTemporaryDir dir;
-    const std::string file = tempFile(dir, "node.json");
-    ASSERT_EQ(runCli(cli({"save", cliNode(k, 0), file})).exitCode, 0);
-
-    const CliRun run = runCli(cli({"apply", file, cliNode(k, 1), "--yes", "--wait", "2"}));
-
-    EXPECT_EQ(run.exitCode, 1) << run.out;
-    EXPECT_NE(run.err.find("did not answer within 2 s after it restarted for step 1 mixer mode"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("done: 1 mixer mode; not done: 2 network settings"), std::string::npos)
-        << run.err;
-    EXPECT_EQ(target.commands(), (std::vector<std::string>{"f7"}));
-}
 
 // A gate refuses the plan before anything is sent: here a node without multi-mode.
 TEST(CliConfig, RefusedPlanSendsNothing) {

@@ -1,16 +1,20 @@
-// The loop that runs a plan, with a fake link and a fake clock: what it sends where, what it
-// waits for, which answers count, and what it says when a node does not come back.
+// The loop that runs plans, with a fake link and a fake clock: fake nodes that take commands,
+// restart, and misbehave in the ways real ones do. Each case checks every step's outcome (in
+// exactly one of three lists), what was sent where, and the closing diff.
 
 #include "rules/config_apply.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <map>
 
 namespace tally {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr const char* kBroadcast = "10.0.0.255";
 
 NodeRecord nodeAt(const std::string& address, const std::string& macLow = "0x1") {
     NodeRecord record;
@@ -18,8 +22,10 @@ NodeRecord nodeAt(const std::string& address, const std::string& macLow = "0x1")
     record.MACad = {"0x1a", macLow};
     record.IP_ATEM = "10.0.0.240";
     record.Tally_Ren[0] = 20;
+    for (int k = 1; k <= 20; ++k) record.Tally_Ren[static_cast<std::size_t>(k)] = k;
     record.Channel = 1;
     record.FW_NAMBER = {"43", "5"};
+    record.Mixer_type = 1;  // vMix
     record.Multi_Mode = 1;
     record.addrEPP = address;
     return record;
@@ -40,199 +46,489 @@ class FakeClock : public ApplyClock {
     std::chrono::steady_clock::time_point now_{};
 };
 
+// A node as the fake network plays it.
+struct FakeNode {
+    NodeRecord record;
+    // Faults.
+    int answersBeforeRestart = 0;   // answers this many more frames before the reboot starts
+    bool refuseModeChange = false;  // comes back in the old mode
+    std::optional<std::string> comeBackAt;
+    bool neverBack = false;
+    bool deafToCommands = false;  // takes commands but never answers them (polls it answers)
+    bool gone = false;            // answers nothing at all
+    std::optional<int> revertChannelAfterLastAnswer;  // a later poll shows this channel
+    // A restart keeps it silent this long.
+    std::chrono::milliseconds restartTime = 2000ms;
+
+    // State of a restart in progress.
+    int pendingAnswers = -1;  // >= 0: counting down to the reboot
+    std::optional<std::chrono::steady_clock::time_point> silentUntil;
+    std::optional<int> oldMode;
+    std::string moveTo;
+
+    // Ends a restart that is due.
+    void tick(std::chrono::steady_clock::time_point now) {
+        if (silentUntil && now >= *silentUntil) {
+            silentUntil.reset();
+            if (neverBack) {
+                gone = true;
+                return;
+            }
+            endRestart();
+        }
+    }
+
+    std::optional<NodeRecord> take(const Command& command,
+                                   std::chrono::steady_clock::time_point now) {
+        if (gone || silentUntil) return std::nullopt;  // rebooting: hears nothing
+        const bool poll = command.opcode == opcode::Poll;
+        bool restarts = false;
+        if (command.opcode == opcode::ReceiverSettings) {
+            record.Tally_Ren[0] = command.payload[0];
+            for (int k = 1; k <= 20; ++k) {
+                record.Tally_Ren[static_cast<std::size_t>(k)] =
+                    command.payload[static_cast<std::size_t>(k)];
+            }
+            record.Channel = command.payload[21] / 20 + 1;
+        } else if (command.opcode == opcode::MixerMode) {
+            if (refuseModeChange) oldMode = record.Mixer_type;
+            record.Mixer_type = command.payload[4];
+            restarts = true;
+        } else if (command.opcode == opcode::NetworkSettings) {
+            const auto& p = command.payload;
+            record.addrEPP = std::to_string(p[0]) + "." + std::to_string(p[1]) + "." +
+                             std::to_string(p[2]) + "." + std::to_string(p[3]);
+            record.DHCP = p[4];
+            record.IP_ATEM = std::to_string(p[6]) + "." + std::to_string(p[7]) + "." +
+                             std::to_string(p[8]) + "." + std::to_string(p[9]);
+            moveTo = record.DHCP ? *record.addr : record.addrEPP;
+            restarts = true;
+        } else if (command.opcode == opcode::Test) {
+            record.testmode = record.testmode ? 0 : 1;
+        }
+        NodeRecord answer = record;
+        if (restarts) {
+            pendingAnswers = answersBeforeRestart;
+        } else if (pendingAnswers > 0) {
+            --pendingAnswers;
+        }
+        if (pendingAnswers == 0) {
+            pendingAnswers = -1;
+            silentUntil = now + restartTime;
+        }
+        if (!poll && deafToCommands) return std::nullopt;
+        if (poll && revertChannelAfterLastAnswer) answer.Channel = *revertChannelAfterLastAnswer;
+        return answer;
+    }
+
+    void endRestart() {
+        if (oldMode) record.Mixer_type = *std::exchange(oldMode, std::nullopt);
+        if (comeBackAt) {
+            record.addr = *comeBackAt;
+        } else if (!moveTo.empty()) {
+            record.addr = moveTo;
+        }
+        moveTo.clear();
+    }
+};
+
+FakeNode fakeAt(const NodeRecord& record) {
+    FakeNode node;
+    node.record = record;
+    return node;
+}
+
 struct Call {
     std::string host;
     Opcode opcode;
     bool operator==(const Call&) const = default;
 };
 
-// Answers as `answer` decides for the n-th exchange; keeps every call.
-class FakeLink : public ConfigLink {
+// The network: unicast reaches the node at that address, the broadcast reaches every node.
+class FakeNetwork : public ConfigLink {
   public:
-    FakeLink(FakeClock& clock,
-             std::function<std::vector<NodeRecord>(const std::string& host, const Command&)> answer)
-        : clock_(clock), answer_(std::move(answer)) {}
+    explicit FakeNetwork(FakeClock& clock) : clock_(clock) {}
     LinkAnswer exchange(const std::string& host, const Command& command) override {
         calls.push_back({host, command.opcode});
         clock_.advance(300ms);
         LinkAnswer result;
         result.report.frameBuilt = true;
         result.report.listening = listening;
-        result.report.sent = listening;
-        if (listening) result.records = answer_(host, command);
+        result.report.sent = true;
+        if (!listening) return result;
+        for (FakeNode& node : nodes) node.tick(clock_.now());
+        for (FakeNode& node : nodes) {
+            if (host != kBroadcast && node.record.addr != host) continue;
+            if (std::optional<NodeRecord> answer = node.take(command, clock_.now())) {
+                result.records.push_back(*answer);
+            }
+        }
+        if (afterExchange) afterExchange();
         return result;
     }
+    std::vector<Opcode> commandsTo(const std::string& host) const {
+        std::vector<Opcode> found;
+        for (const Call& call : calls) {
+            if (call.host == host && call.opcode != opcode::Poll) found.push_back(call.opcode);
+        }
+        return found;
+    }
+    std::vector<FakeNode> nodes;
     std::vector<Call> calls;
     bool listening = true;
+    std::function<void()> afterExchange;
 
   private:
     FakeClock& clock_;
-    std::function<std::vector<NodeRecord>(const std::string&, const Command&)> answer_;
 };
 
-class EventLog : public ApplyObserver {
+class Quiet : public ApplyObserver {
   public:
-    void stepStarted(int step, const PlanStep&) override { add("start", step); }
-    void stepAnswered(int step, const NodeRecord&) override { add("answered", step); }
-    void waitingForRestart(int step, const std::string& address, std::chrono::seconds) override {
-        add("waiting " + address, step);
-    }
-    void backAfterRestart(int step, const NodeRecord&, std::chrono::seconds elapsed) override {
-        add("back after " + std::to_string(elapsed.count()) + " s", step);
-    }
-    void gaveUp(int step, const std::string& address, std::chrono::seconds elapsed) override {
-        add("gave up on " + address + " after " + std::to_string(elapsed.count()) + " s", step);
-    }
-    std::vector<std::string> events;
-
-  private:
-    void add(const std::string& what, int step) {
-        events.push_back(std::to_string(step) + " " + what);
-    }
+    void stepStarted(int, const PlanStep&) override {}
+    void stepAnswered(int, const NodeRecord&) override {}
+    void waitingForRestart(int, const std::string&, std::chrono::seconds) override {}
+    void backAfterRestart(int, const NodeRecord&, std::chrono::seconds) override {}
+    void gaveUp(int, const std::string&, std::chrono::seconds) override {}
 };
 
-// Receiver settings, mixer mode, then network settings that move the node to 10.0.0.8.
-Plan threeSteps() {
+// The file: BlackMagic, channel 3, receiver 1 on input 9, switcher 10.0.0.241, address 10.0.0.8.
+NodeConfig fileFor(const NodeRecord& record) {
+    NodeConfig config;
+    config.mode = 0;
+    config.channel = 3;
+    for (int k = 1; k <= 20; ++k) config.inputs[static_cast<std::size_t>(k - 1)] = k;
+    config.inputs[0] = 9;
+    config.dhcp = false;
+    config.switcher = "10.0.0.241";
+    config.configuredAddress = "10.0.0.8";
+    config.mac = record.MACad;
+    config.firmware = record.FW_NAMBER;
+    return config;
+}
+
+using S = StepOutcome;
+
+ApplyControl broadcastControl(const std::atomic<bool>* stop = nullptr) {
+    ApplyControl control;
+    control.broadcast = kBroadcast;
+    control.stop = stop;
+    return control;
+}
+
+struct Applied {
     Plan plan;
-    plan.steps.push_back({StepKind::ReceiverSettings,
-                          {opcode::ReceiverSettings, std::vector<int>(22, 0)},
-                          {},
-                          false,
-                          "10.0.0.7"});
-    plan.steps.push_back(
-        {StepKind::MixerMode, {opcode::MixerMode, {0, 0, 0, 0, 1, 40, 41}}, {}, true, "10.0.0.7"});
-    plan.steps.push_back({StepKind::NetworkSettings,
-                          {opcode::NetworkSettings, {10, 0, 0, 8, 0, 41, 10, 0, 0, 240, 40, 41}},
-                          {},
-                          true,
-                          "10.0.0.8"});
-    return plan;
-}
-
-TEST(ConfigApply, WaitsThroughBothRestartsAndFollowsTheNewAddress) {
-    FakeClock clock;
-    int silentPolls = 2;  // after each restart the node misses two polls
-    std::string nodeAddress = "10.0.0.7";
-    FakeLink link(clock, [&](const std::string& host, const Command& command) {
-        std::vector<NodeRecord> answer;
-        if (host != nodeAddress) return answer;
-        if (command.opcode == opcode::Poll && silentPolls > 0) {
-            --silentPolls;
-            return answer;
-        }
-        answer.push_back(nodeAt(nodeAddress));
-        if (command.opcode == opcode::MixerMode) silentPolls = 2;
-        if (command.opcode == opcode::NetworkSettings) {
-            silentPolls = 1;
-            nodeAddress = "10.0.0.8";
-        }
-        return answer;
-    });
-    silentPolls = 0;
-    EventLog log;
-
-    const ApplyResult result = applyPlan(threeSteps(), nodeAt("10.0.0.7"), link, clock, log);
-
-    EXPECT_EQ(result.outcome, ApplyOutcome::Done);
-    EXPECT_EQ(result.stepsDone, 3);
-    EXPECT_EQ(result.failedStep, -1);
-    EXPECT_EQ(result.address, "10.0.0.8");
-    EXPECT_EQ(result.last.addr, "10.0.0.8");
-    const std::string a = "10.0.0.7", b = "10.0.0.8";
-    EXPECT_EQ(link.calls, (std::vector<Call>{{a, opcode::ReceiverSettings},
-                                             {a, opcode::MixerMode},
-                                             {a, opcode::Poll},
-                                             {a, opcode::Poll},
-                                             {a, opcode::Poll},
-                                             {a, opcode::NetworkSettings},
-                                             {b, opcode::Poll},
-                                             {b, opcode::Poll}}));
-    EXPECT_EQ(log.events,
-              (std::vector<std::string>{
-                  "0 start", "0 answered", "1 start", "1 answered", "1 waiting 10.0.0.7",
-                  "1 waiting 10.0.0.7", "1 waiting 10.0.0.7", "1 back after 3 s", "2 start",
-                  "2 answered", "2 waiting 10.0.0.8", "2 waiting 10.0.0.8", "2 back after 2 s"}));
-}
-
-TEST(ConfigApply, GivesUpAfterThirtySecondsAndSaysWhichStepsWereDone) {
-    FakeClock clock;
-    bool restarted = false;
-    FakeLink link(clock, [&](const std::string&, const Command& command) {
-        std::vector<NodeRecord> answer;
-        if (restarted) return answer;  // never back
-        if (command.opcode == opcode::MixerMode) restarted = true;
-        answer.push_back(nodeAt("10.0.0.7"));
-        return answer;
-    });
-    EventLog log;
-
-    const ApplyResult result = applyPlan(threeSteps(), nodeAt("10.0.0.7"), link, clock, log);
-
-    EXPECT_EQ(result.outcome, ApplyOutcome::NotBack);
-    EXPECT_EQ(result.stepsDone, 2);  // the mixer mode was answered, then the node was gone
-    EXPECT_EQ(result.failedStep, 1);
-    EXPECT_EQ(result.waited, 30s);
-    EXPECT_GE(clock.elapsed(), 30s);
-    EXPECT_LT(clock.elapsed(), 32s);
-    EXPECT_EQ(log.events.back(), "1 gave up on 10.0.0.7 after 30 s");
-    for (const Call& call : link.calls) EXPECT_NE(call.opcode, opcode::NetworkSettings);
-}
-
-struct AnswerCase {
-    const char* name;
-    std::vector<NodeRecord> answer;  // what comes back to the first command
-    ApplyOutcome outcome;
+    ApplyResult result;
 };
 
-void PrintTo(const AnswerCase& c, std::ostream* out) {
+Applied runOne(FakeNetwork& network, FakeClock& clock, const NodeConfig& config,
+               PlanOptions options, const ApplyControl& control = broadcastControl()) {
+    const NodeRecord target = network.nodes.front().record;
+    Applied run;
+    run.plan = planConfig(config, target, options);
+    Quiet quiet;
+    run.result = applyPlan(config, options, run.plan, target, network, clock, quiet, control);
+    return run;
+}
+
+std::vector<std::string> fieldNames(const std::vector<FieldChange>& changes) {
+    std::vector<std::string> names;
+    for (const FieldChange& change : changes) names.push_back(configFieldName(change.field));
+    return names;
+}
+
+// The plan most cases run: 1 mode vMix -> BlackMagic, 2 channel and inputs map (needs 1),
+// 3 network settings (moves to 10.0.0.8 with --with-address).
+TEST(ConfigApply, PlanOfTheCases) {
+    const NodeRecord node = nodeAt("10.0.0.7");
+    const Plan plan = planConfig(fileFor(node), node, {true});
+    ASSERT_EQ(plan.steps.size(), 3u);
+    EXPECT_EQ(plan.steps[0].kind, StepKind::MixerMode);
+    EXPECT_EQ(plan.steps[1].kind, StepKind::ReceiverSettings);
+    EXPECT_EQ(plan.steps[1].dependsOn, 0);
+    EXPECT_EQ(plan.steps[2].kind, StepKind::NetworkSettings);
+    EXPECT_EQ(plan.steps[2].answersAt, "10.0.0.8");
+}
+
+struct FaultCase {
+    const char* name;
+    std::function<void(FakeNode&)> fault;
+    bool withAddress;  // the network step moves the node to 10.0.0.8
+    ApplyOutcome outcome;
+    std::vector<StepOutcome> steps;
+    std::vector<std::string> stillDiffers;  // by field name; only when the closing poll answered
+    bool finalPolled;
+    std::string address;  // where the node was heard last, or awaited
+};
+
+void PrintTo(const FaultCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class ConfigApplyAnswer : public ::testing::TestWithParam<AnswerCase> {};
+class ConfigApplyFault : public ::testing::TestWithParam<FaultCase> {};
 
-// Only the node itself, from the address the command went to, answers a step.
-TEST_P(ConfigApplyAnswer, CountsOnlyTheNodesOwnAnswer) {
+TEST_P(ConfigApplyFault, EveryStepEndsInOneListAndNothingFollowsAnUnconfirmedChange) {
     FakeClock clock;
-    FakeLink link(clock, [&](const std::string&, const Command&) { return GetParam().answer; });
-    EventLog log;
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    GetParam().fault(network.nodes.front());
+    const NodeConfig config = fileFor(network.nodes.front().record);
 
-    const ApplyResult result = applyPlan(threeSteps(), nodeAt("10.0.0.7"), link, clock, log);
+    const Applied run = runOne(network, clock, config, {GetParam().withAddress});
 
-    EXPECT_EQ(result.outcome, GetParam().outcome);
-    EXPECT_EQ(result.stepsDone, 0);
-    EXPECT_EQ(result.failedStep, 0);
-    EXPECT_EQ(link.calls.size(), 1u);  // nothing after the first step
+    EXPECT_EQ(run.result.outcome, GetParam().outcome);
+    EXPECT_EQ(run.result.steps, GetParam().steps);
+    EXPECT_EQ(run.result.finalPolled, GetParam().finalPolled);
+    EXPECT_EQ(fieldNames(run.result.stillDiffers), GetParam().stillDiffers);
+    EXPECT_EQ(run.result.address, GetParam().address);
+    // The closing check is a fresh poll, never the last step's answer.
+    if (run.result.finalPolled) {
+        EXPECT_EQ(network.calls.back().opcode, opcode::Poll);
+    }
+    // The inputs map goes out only to a node whose BlackMagic mode was confirmed.
+    std::vector<Opcode> sent;
+    for (const Call& call : network.calls) {
+        if (call.opcode != opcode::Poll) sent.push_back(call.opcode);
+    }
+    const long maps = std::count(sent.begin(), sent.end(), opcode::ReceiverSettings);
+    EXPECT_EQ(maps, run.result.steps[0] == S::Confirmed ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, ConfigApplyAnswer,
-    ::testing::Values(AnswerCase{"Nothing", {}, ApplyOutcome::NoAnswer},
-                      AnswerCase{
-                          "AnotherMacPair", {nodeAt("10.0.0.7", "0x2")}, ApplyOutcome::NoAnswer},
-                      AnswerCase{"AnotherAddress", {nodeAt("10.0.0.9")}, ApplyOutcome::NoAnswer}),
-    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+    Faults, ConfigApplyFault,
+    ::testing::Values(
+        FaultCase{"WellBehaved",
+                  [](FakeNode&) {},
+                  true,
+                  ApplyOutcome::Done,
+                  {S::Confirmed, S::Confirmed, S::Confirmed},
+                  {},
+                  true,
+                  "10.0.0.8"},
+        // It answers the first poll after each restarting step, then reboots: that answer is
+        // not "back", so the next command is not lost in the reboot.
+        FaultCase{"LateReboot",
+                  [](FakeNode& n) { n.answersBeforeRestart = 1; },
+                  false,
+                  ApplyOutcome::Done,
+                  {S::Confirmed, S::Confirmed, S::Confirmed},
+                  {},
+                  true,
+                  "10.0.0.7"},
+        FaultCase{"RefusedModeChange",
+                  [](FakeNode& n) { n.refuseModeChange = true; },
+                  true,
+                  ApplyOutcome::Done,
+                  {S::SentNotConfirmed, S::NotSent, S::Confirmed},
+                  {"channel", "inputs", "mode"},
+                  true,
+                  "10.0.0.8"},
+        FaultCase{"BackElsewhere",
+                  [](FakeNode& n) { n.comeBackAt = "10.0.0.99"; },
+                  true,
+                  ApplyOutcome::Done,
+                  {S::Confirmed, S::Confirmed, S::Confirmed},
+                  {},
+                  true,
+                  "10.0.0.99"},
+        // Takes every command but never answers one: polls decide.
+        FaultCase{"NoReplyToCommands",
+                  [](FakeNode& n) { n.deafToCommands = true; },
+                  true,
+                  ApplyOutcome::Done,
+                  {S::Confirmed, S::Confirmed, S::Confirmed},
+                  {},
+                  true,
+                  "10.0.0.8"},
+        // Every step's own answer shows it; a poll shows channel 1: the closing poll tells.
+        FaultCase{"ClosingPollDiffers",
+                  [](FakeNode& n) { n.revertChannelAfterLastAnswer = 1; },
+                  true,
+                  ApplyOutcome::Done,
+                  {S::Confirmed, S::Confirmed, S::Confirmed},
+                  {"channel"},
+                  true,
+                  "10.0.0.8"}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
-TEST(ConfigApply, PortHeldStopsBeforeTheNodeIsJudged) {
+TEST(ConfigApply, NodeThatNeverComesBackAfterTheLastStepIsNotReportedDone) {
     FakeClock clock;
-    FakeLink link(clock, [&](const std::string&, const Command&) {
-        return std::vector<NodeRecord>{nodeAt("10.0.0.7")};
-    });
-    link.listening = false;
-    EventLog log;
-    const ApplyResult result = applyPlan(threeSteps(), nodeAt("10.0.0.7"), link, clock, log);
-    EXPECT_EQ(result.outcome, ApplyOutcome::CannotListen);
-    EXPECT_EQ(result.stepsDone, 0);
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    const NodeConfig config = fileFor(network.nodes.front().record);
+    // Gone after the network settings, the last step.
+    network.afterExchange = [&] {
+        FakeNode& node = network.nodes.front();
+        if (!network.commandsTo("10.0.0.7").empty() &&
+            network.commandsTo("10.0.0.7").back() == opcode::NetworkSettings) {
+            node.gone = true;
+        }
+    };
+
+    const Applied run = runOne(network, clock, config, {true});
+
+    EXPECT_EQ(run.result.outcome, ApplyOutcome::NotBack);
+    EXPECT_EQ(run.result.failedStep, 2);
+    EXPECT_EQ(run.result.steps,
+              (std::vector<StepOutcome>{S::Confirmed, S::Confirmed, S::SentNotConfirmed}));
+    EXPECT_FALSE(run.result.finalPolled);
+    EXPECT_EQ(run.result.waited, 30s);
+    // Looked for by broadcast before giving up.
+    EXPECT_EQ(network.calls.back(), (Call{kBroadcast, opcode::Poll}));
 }
 
-TEST(ConfigApply, EmptyPlanSendsNothing) {
+TEST(ConfigApply, NoReplyAndGoneLeavesTheStepUnconfirmedAndSendsNothingMore) {
     FakeClock clock;
-    FakeLink link(clock, [&](const std::string&, const Command&) {
-        return std::vector<NodeRecord>{nodeAt("10.0.0.7")};
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    NodeConfig config = fileFor(network.nodes.front().record);
+    config.mode = 1;  // the same mode: a channel step, then the network settings
+    network.nodes.front().gone = true;
+
+    const Applied run = runOne(network, clock, config, {true});
+
+    EXPECT_EQ(run.result.outcome, ApplyOutcome::NoAnswer);
+    EXPECT_EQ(run.result.failedStep, 0);
+    EXPECT_EQ(run.result.steps, (std::vector<StepOutcome>{S::SentNotConfirmed, S::NotSent}));
+    EXPECT_EQ(network.commandsTo("10.0.0.7"), std::vector<Opcode>{opcode::ReceiverSettings});
+}
+
+TEST(ConfigApply, StopDuringARestartLeavesThatStepUnconfirmedAndTheRestNotSent) {
+    FakeClock clock;
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    network.nodes.front().restartTime = 1000s;
+    const NodeConfig config = fileFor(network.nodes.front().record);
+    std::atomic<bool> stop{false};
+    network.afterExchange = [&] {
+        if (network.commandsTo("10.0.0.7").size() == 1) stop = true;  // after the mode change
+    };
+    const ApplyControl control = broadcastControl(&stop);
+
+    const Applied run = runOne(network, clock, config, {true}, control);
+
+    EXPECT_EQ(run.result.outcome, ApplyOutcome::Stopped);
+    EXPECT_EQ(run.result.steps,
+              (std::vector<StepOutcome>{S::SentNotConfirmed, S::NotSent, S::NotSent}));
+    EXPECT_EQ(network.calls.back().opcode, opcode::MixerMode);  // nothing after the stop
+}
+
+TEST(ConfigApply, TestModeIsTurnedOffLastAndConfirmed) {
+    FakeClock clock;
+    FakeNetwork network(clock);
+    NodeRecord node = nodeAt("10.0.0.7");
+    node.testmode = 1;
+    network.nodes.push_back(fakeAt(node));
+    NodeConfig config = fileFor(node);
+    config.mode = 1;
+    config.channel = 1;
+    config.inputs[0] = 1;
+    config.switcher = node.IP_ATEM;
+
+    const Applied run = runOne(network, clock, config, {false});
+
+    ASSERT_EQ(run.plan.steps.size(), 1u);
+    EXPECT_EQ(run.plan.steps[0].kind, StepKind::TestModeOff);
+    EXPECT_EQ(run.result.steps, std::vector<StepOutcome>{S::Confirmed});
+    EXPECT_TRUE(run.result.matches());
+    EXPECT_EQ(network.nodes.front().record.testmode, 0);
+}
+
+TEST(ConfigApply, PortHeldEndsEveryNodeUnheard) {
+    FakeClock clock;
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    network.listening = false;
+    const Applied run = runOne(network, clock, fileFor(network.nodes.front().record), {true});
+    EXPECT_EQ(run.result.outcome, ApplyOutcome::CannotListen);
+    EXPECT_EQ(run.result.steps,
+              (std::vector<StepOutcome>{S::SentNotConfirmed, S::NotSent, S::NotSent}));
+    EXPECT_EQ(network.calls.size(), 1u);
+}
+
+TEST(ConfigApply, AnswerOfAnotherMacPairOrAddressIsNoAnswer) {
+    FakeClock clock;
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    network.nodes.front().gone = true;
+    // A node with another MAC pair at the same address answers everything.
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7", "0x2")));
+    const NodeRecord target = network.nodes.front().record;
+    NodeConfig config = fileFor(target);
+    config.mode = 1;  // the same mode: a channel step first
+    const Plan plan = planConfig(config, target, {true});
+    Quiet quiet;
+    const ApplyResult result =
+        applyPlan(config, {true}, plan, target, network, clock, quiet, broadcastControl());
+    EXPECT_EQ(result.outcome, ApplyOutcome::NoAnswer);
+    EXPECT_EQ(result.steps.front(), S::SentNotConfirmed);
+}
+
+// Three nodes whose restarts overlap: each is brought to its file, and the whole takes far less
+// than three single runs.
+TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
+    FakeClock single;
+    {
+        FakeNetwork network(single);
+        network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+        network.nodes.front().restartTime = 5s;
+        runOne(network, single, fileFor(network.nodes.front().record), {false});
+    }
+
+    FakeClock clock;
+    FakeNetwork network(clock);
+    std::vector<NodeConfig> configs;
+    std::vector<Plan> plans;
+    for (int i = 0; i < 3; ++i) {
+        network.nodes.push_back(
+            fakeAt(nodeAt("10.0.0." + std::to_string(7 + i), "0x" + std::to_string(i + 1))));
+        network.nodes.back().restartTime = 5s;
+        configs.push_back(fileFor(network.nodes.back().record));
+    }
+    for (int i = 0; i < 3; ++i) {
+        plans.push_back(planConfig(configs[static_cast<std::size_t>(i)],
+                                   network.nodes[static_cast<std::size_t>(i)].record, {false}));
+    }
+    std::vector<Quiet> observers(3);
+    std::vector<ApplyJob> jobs;
+    for (std::size_t i = 0; i < 3; ++i) {
+        jobs.push_back({&configs[i], {false}, &plans[i], network.nodes[i].record, &observers[i]});
+    }
+
+    const std::vector<ApplyResult> results = applyPlans(jobs, network, clock, broadcastControl());
+
+    ASSERT_EQ(results.size(), 3u);
+    for (const ApplyResult& result : results) {
+        EXPECT_EQ(result.outcome, ApplyOutcome::Done);
+        EXPECT_TRUE(result.matches());
+        EXPECT_EQ(result.stepsWhere(S::Confirmed).size(), plans[0].steps.size());
+    }
+    // The second node's mode change goes out while the first one restarts.
+    const auto firstBack = std::find_if(network.calls.begin(), network.calls.end(), [](auto& c) {
+        return c.host == "10.0.0.7" && c.opcode == opcode::ReceiverSettings;
     });
-    EventLog log;
-    const ApplyResult result = applyPlan(Plan{}, nodeAt("10.0.0.7"), link, clock, log);
-    EXPECT_EQ(result.outcome, ApplyOutcome::Done);
-    EXPECT_TRUE(link.calls.empty());
+    const auto secondMode = std::find_if(network.calls.begin(), network.calls.end(), [](auto& c) {
+        return c.host == "10.0.0.8" && c.opcode == opcode::MixerMode;
+    });
+    ASSERT_NE(secondMode, network.calls.end());
+    EXPECT_LT(secondMode - network.calls.begin(),
+              std::find_if(firstBack + 1, network.calls.end(), [](auto& c) {
+                  return c.host == "10.0.0.7" && c.opcode == opcode::ReceiverSettings;
+              }) - network.calls.begin());
+    EXPECT_LT(clock.elapsed(), 2 * single.elapsed());
+}
+
+TEST(ConfigApply, EmptyPlanOnlyPollsToClose) {
+    FakeClock clock;
+    FakeNetwork network(clock);
+    network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+    NodeRecord node = network.nodes.front().record;
+    const ConfigRead same = configOf(node, "tally-config 1.0", "2026-01-01T00:00:00Z");
+    ASSERT_TRUE(same.config);
+    const Applied run = runOne(network, clock, *same.config, {true});
+    EXPECT_TRUE(run.plan.empty());
+    EXPECT_TRUE(run.result.matches())
+        << run.result.stillDiffers.size() << " " << static_cast<int>(run.result.outcome);
+    EXPECT_EQ(network.calls, (std::vector<Call>{{"10.0.0.7", opcode::Poll}}));
 }
 
 }  // namespace

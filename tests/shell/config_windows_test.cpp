@@ -119,13 +119,13 @@ TEST(ConfigWindows, ApplyShowsThePlanThenSendsItInOrderThroughBothRestarts) {
     ASSERT_EQ(world.port.dialogs.size(), 1u);
     EXPECT_EQ(world.port.dialogs[0].title, "Применить конфигурацию");
     // Poll, mixer mode (then polls until it is back), the receiver settings that need BlackMagic,
-    // network settings (the switcher; polls until back); the overview's poll goes to the broadcast
-    // address.
+    // network settings (the switcher; polls until back), then the closing poll that the file is
+    // compared with; the overview's poll goes to the broadcast address.
     std::vector<std::uint8_t> sent;
     for (std::size_t i = before; i < world.net.sent.size(); ++i) {
         if (world.net.sent[i].host == "127.0.0.8") sent.push_back(world.net.sent[i].opcode[1]);
     }
-    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x20, 0xF7, 0x20, 0x20, 0x20, 0x60, 0xF8, 0x20,
+    EXPECT_EQ(sent, (std::vector<std::uint8_t>{0x20, 0xF7, 0x20, 0x20, 0x20, 0x60, 0xF8, 0x20, 0x20,
                                                0x20, 0x20}));
     const sim::NodeState& spare = world.memory[1].status;
     const sim::NodeState source = ConfigWorld::source();
@@ -166,7 +166,7 @@ TEST(ConfigWindows, ABadFileIsRefusedWithItsFieldNamedAndNothingSent) {
     EXPECT_TRUE(world.port.dialogs.empty());
 }
 
-TEST(ConfigWindows, ANodeThatNeverComesBackEndsWithTheStepsDoneAndNotDone) {
+TEST(ConfigWindows, ANodeThatNeverComesBackEndsWithTheThreeLists) {
     ConfigWorld world;
     world.port.fileAnswers.push_back(world.file("a.json"));
     world.press(ui::kOverviewSave, "0x1a:0x1");
@@ -178,9 +178,11 @@ TEST(ConfigWindows, ANodeThatNeverComesBackEndsWithTheStepsDoneAndNotDone) {
     ASSERT_FALSE(world.port.notices.empty());
     const ui::Notice& end = world.port.notices.back();
     EXPECT_EQ(end.title, "Конфигурация применена не полностью");
-    ASSERT_EQ(end.lines.size(), 3u);
-    EXPECT_EQ(end.lines[1], " Выполнены шаги: 1 ");  // the mode change, which it answered
-    EXPECT_EQ(end.lines[2], " Не выполнены шаги: 2, 3 ");
+    ASSERT_EQ(end.lines.size(), 4u);
+    // The mode change was answered, but the node never came back to show it.
+    EXPECT_EQ(end.lines[1], " Подтверждены шаги: - ");
+    EXPECT_EQ(end.lines[2], " Отправлены без подтверждения: 1 ");
+    EXPECT_EQ(end.lines[3], " Не отправлены: 2, 3 ");
     EXPECT_GT(world.port.paused.count(), 0) << "the waits keep the windows drawn";
 }
 
@@ -191,6 +193,7 @@ TEST(ConfigWindows, TickingTheAddressShowsTheNewPlanBeforeAnythingIsSent) {
     world.port.fileAnswers.push_back(world.file("a.json"));
     world.port.answerDialog(world.confirm(true));  // ticked on the first plan: shown anew
     world.port.answerDialog(ScriptedPort::press(" Отмена "));
+    world.silentLeft[0] = -1;  // the node the file came from is gone: its address is free
     const std::size_t before = world.net.sent.size();
     world.press(ui::kOverviewApply, "0x1a:0x2");
     ASSERT_EQ(world.port.dialogs.size(), 2u);
@@ -201,7 +204,28 @@ TEST(ConfigWindows, TickingTheAddressShowsTheNewPlanBeforeAnythingIsSent) {
         }
     }
     EXPECT_TRUE(addressLine) << "the second plan moves the node to the file's address";
-    EXPECT_EQ(world.net.sent.size(), before + 1) << "only the poll: the operator cancelled";
+    // Only polls: the row's, and the file's address (who answers there?); the operator cancelled.
+    EXPECT_EQ(world.opcodesSentTo("127.0.0.8"), (std::vector<std::uint8_t>{0x20}));
+    EXPECT_EQ(world.net.sent.size(), before + 2);
+}
+
+// The box ticked while the node the file came from still answers from the file's address: refused
+// with that node named, before anything is sent to the spare.
+TEST(ConfigWindows, TheFilesAddressTakenByAnotherNodeIsRefused) {
+    ConfigWorld world;
+    world.port.fileAnswers.push_back(world.file("a.json"));
+    world.press(ui::kOverviewSave, "0x1a:0x1");
+    world.port.fileAnswers.push_back(world.file("a.json"));
+    world.port.answerDialog(world.confirm(true));
+    world.press(ui::kOverviewApply, "0x1a:0x2");
+
+    ASSERT_EQ(world.port.dialogs.size(), 1u);
+    ASSERT_FALSE(world.port.notices.empty());
+    const ui::Notice& refused = world.port.notices.back();
+    EXPECT_EQ(refused.title, "Конфигурация не применена");
+    EXPECT_NE(refused.lines[0].find("127.0.0.7 (0x1a:0x1)"), std::string::npos) << refused.lines[0];
+    EXPECT_EQ(world.opcodesSentTo("127.0.0.8"), (std::vector<std::uint8_t>{0x20}))
+        << "only the poll of the row";
 }
 
 }  // namespace

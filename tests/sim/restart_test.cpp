@@ -6,6 +6,7 @@
 
 #include "protocol/exchange.h"
 #include "rules/config_apply.h"
+#include "rules/node_config.h"
 #include "sim/emulator.h"
 
 namespace tally {
@@ -88,15 +89,24 @@ TEST(EmulatorRestart, MixerModeSilencesTheNodeUntilItIsBack) {
     ASSERT_TRUE(nodes.ok);
     const std::optional<NodeRecord> before = poll(k, node(k));
     ASSERT_TRUE(before);
-    Plan plan;
-    plan.steps.push_back({StepKind::MixerMode, mixerModeCommand(1), {}, true, node(k)});
+    const ConfigRead saved = configOf(*before, "test", "2026-01-01T00:00:00Z");
+    ASSERT_TRUE(saved.config) << saved.problem.field;
+    NodeConfig config = *saved.config;
+    config.mode = 1;
+    const Plan plan = planConfig(config, *before, {});
+    ASSERT_EQ(plan.steps.size(), 1u);
+    ASSERT_EQ(plan.steps[0].kind, StepKind::MixerMode);
     WritefileLink link(tool(k));
     SteadyApplyClock clock;
     Quiet observer;
+    ApplyControl control;
+    control.timings = {30s, 100ms};
 
-    const ApplyResult result = applyPlan(plan, *before, link, clock, observer, {30s, 100ms});
+    const ApplyResult result = applyPlan(config, {}, plan, *before, link, clock, observer, control);
 
     EXPECT_EQ(result.outcome, ApplyOutcome::Done);
+    EXPECT_EQ(result.steps, std::vector<StepOutcome>{StepOutcome::Confirmed});
+    EXPECT_TRUE(result.matches());
     EXPECT_EQ(result.last.Mixer_type, 1);
     EXPECT_GE(observer.waits, 2);  // at least one poll fell into the silence
     const std::vector<std::string> frames = opcodes(*nodes.emulator);

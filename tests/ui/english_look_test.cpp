@@ -18,6 +18,7 @@
 #include "dialogs/mixer_mode.h"
 #include "dialogs/network_settings.h"
 #include "rules/node_commands.h"
+#include "shell/config_windows.h"
 #include "shell/device_search.h"
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
@@ -156,6 +157,16 @@ const EnglishCase kCases[] = {
     {"notice_dhcp", Shown::Modal, notice(tallySettingsNotice)},
     {"notice_network_restart", Shown::Modal, notice(networkRestartNotice)},
     {"notice_no_interface", Shown::Modal, startUp({})},
+    {"notice_apply_in_part", Shown::Modal, notice([] {
+         ApplyResult result;
+         result.outcome = ApplyOutcome::NotBack;
+         result.failedStep = 1;
+         result.address = "192.168.10.21";
+         result.waited = std::chrono::seconds(30);
+         result.steps = {StepOutcome::Confirmed, StepOutcome::SentNotConfirmed,
+                         StepOutcome::NotSent};
+         return outcomeNotice(result);
+     })},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
