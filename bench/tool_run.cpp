@@ -128,6 +128,7 @@ class FilledWindowPort : public ui::WindowPort {
     void showProgress(const ui::ProgressView& view) override { windows_.showProgress(view); }
     void closeProgress() override { windows_.closeProgress(); }
     void pause(std::chrono::milliseconds duration) override { windows_.pause(duration); }
+    void runWhileLive(const std::function<void()>& job) override { windows_.runWhileLive(job); }
 
   private:
     ui::QtWindowPort& windows_;
