@@ -1,9 +1,11 @@
 // The overview's width over many refreshes, on a screen wide enough that nothing caps it: it must
-// settle at what its columns need, not grow at every refresh until it fills the screen.
+// settle at what its columns need, not grow at every refresh until it fills the screen. With
+// TALLY_SCREENSHOT_DIR set, the settled window is saved there as a PNG for a look by eye.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTableView>
@@ -74,6 +76,12 @@ TEST(OverviewWidth, KeepsItsWidthOverTenRefreshesAndShowsEveryColumn) {
     const QAbstractItemView* view = table;
     EXPECT_GE(header->sectionSize(last), view->sizeHintForColumn(last));
     EXPECT_LE(header->length(), table->viewport()->width());
+
+    const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        EXPECT_TRUE(window.grab().save(dir + QStringLiteral("/overview_settled.png")));
+    }
 }
 
 }  // namespace
