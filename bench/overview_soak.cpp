@@ -4,6 +4,7 @@
 // end, how late the window's thread takes an event (probes, as input arrives) while ticks run,
 // and whether every row shows its node as it is at the end.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
@@ -160,7 +161,10 @@ int runOverviewSoakChild(int seconds) {
     // A screen as wide as a studio's (the offscreen platform's own is 800 x 600), so that the
     // overview may be as wide as its columns want.
     QTemporaryFile screens;
-    if (screens.open()) {
+    if (qEnvironmentVariableIsSet("TALLY_SOAK_PLATFORM")) {
+        // Another platform to run on, such as xcb on a virtual X server.
+        qputenv("QT_QPA_PLATFORM", qgetenv("TALLY_SOAK_PLATFORM"));
+    } else if (screens.open()) {
         screens.write(R"({"screens": [{"name": "Studio", "x": 0, "y": 0, "width": 2560,
                           "height": 1440, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
         screens.flush();
@@ -174,6 +178,9 @@ int runOverviewSoakChild(int seconds) {
     QApplication application(argc, argv);
     application.setQuitOnLastWindowClosed(false);
     ui::applyTheme(application);
+    // As with a screen reader running: the windows then keep accessible interfaces for what they
+    // show.
+    if (qEnvironmentVariableIsSet("TALLY_SOAK_ACCESSIBLE")) QAccessible::setActive(true);
 
     ui::QtWindowPort windows;
     SoakPort port(windows);
