@@ -66,4 +66,10 @@ Figure startupTime(int runs);
 // and the tool's peak resident memory (the largest).
 std::vector<Figure> studioFigures(int nodes, int runs);
 
+// The real tool in a child process with its overview ticking every second for `seconds` against
+// `nodes` emulated nodes, one of which changes its channel every 2 s: resident memory once settled
+// (after five minutes, or the first third of a shorter run) against the rest of the run; rows that
+// show their node's channel at the end; how late the window's thread takes an event meanwhile.
+std::vector<Figure> overviewSoak(int seconds, int nodes);
+
 }  // namespace tally::bench

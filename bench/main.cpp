@@ -7,6 +7,9 @@
 //   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
 //   tally-bench --startup  the start-up figure alone
 //   tally-bench --overview the overview and peak-memory figures alone (1,022 nodes)
+//   tally-bench --overview-soak [SECONDS [NODES]]
+//                          the overview ticking every second for SECONDS (default 3600) against
+//                          NODES nodes (default 254) that change: memory, rows, responsiveness
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
         return runToolChild(argv[2], argv[3], std::atoll(argv[4]),
                             std::string(argv[5]) == "overview");
     }
+    if (mode == kOverviewSoakChildFlag && argc == 3)
+        return runOverviewSoakChild(std::atoi(argv[2]));
     const PrivateRuntimeDir runtimeDir;  // inherited by the tool runs
     std::vector<Figure> figures;
     if (mode == "--soak") {
@@ -79,10 +84,21 @@ int main(int argc, char** argv) {
         figures.push_back(planCheckTime(1022));
     } else if (mode == "--overview") {
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
+    } else if (mode == "--overview-soak") {
+        const int seconds = argc > 2 ? std::atoi(argv[2]) : 3600;
+        const int nodes = argc > 3 ? std::atoi(argv[3]) : 254;
+        if (seconds < 10 || nodes < 1 || nodes > 254) {
+            std::fprintf(stderr,
+                         "usage: tally-bench --overview-soak [SECONDS [NODES]], SECONDS >= 10, "
+                         "NODES 1..254\n");
+            return 2;
+        }
+        for (Figure& figure : overviewSoak(seconds, nodes)) figures.push_back(std::move(figure));
     } else {
         std::fprintf(
             stderr,
-            "usage: tally-bench [--soak [N] | --check | --merge | --startup | --overview]\n");
+            "usage: tally-bench [--soak [N] | --check | --merge | --startup | --overview | "
+            "--overview-soak [SECONDS [NODES]]]\n");
         return 2;
     }
     print(figures);

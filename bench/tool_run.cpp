@@ -128,6 +128,7 @@ class FilledWindowPort : public ui::WindowPort {
     void showProgress(const ui::ProgressView& view) override { windows_.showProgress(view); }
     void closeProgress() override { windows_.closeProgress(); }
     void pause(std::chrono::milliseconds duration) override { windows_.pause(duration); }
+    void runWhileLive(const std::function<void()>& job) override { windows_.runWhileLive(job); }
 
   private:
     ui::QtWindowPort& windows_;
@@ -136,6 +137,32 @@ class FilledWindowPort : public ui::WindowPort {
 };
 
 }  // namespace
+
+std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected) {
+    auto operatorTimer = std::make_unique<QTimer>();
+    operatorTimer->setInterval(1);
+    QObject::connect(operatorTimer.get(), &QTimer::timeout, [&unexpected] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        const std::string title = modal->windowTitle().toStdString();
+        const char* listKey =
+            title == "Net interface" ? "-LB-" : (title == "Tally " ? "-NewNode-" : nullptr);
+        if (listKey) {
+            auto* list = modal->findChild<QListWidget*>(QString::fromLatin1(listKey));
+            if (list && list->count() > 0) {
+                // A highlighted row is no choice: Return on it is, as for an operator.
+                list->setCurrentRow(0);
+                QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(list, &choose);
+            }
+            return;
+        }
+        unexpected += "[" + title + "]";
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    operatorTimer->start();
+    return operatorTimer;
+}
 
 int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs,
                  bool openOverview) {
@@ -157,28 +184,7 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     // The operator: the first row of the interface and node choices; any other window is
     // unexpected (a notice means no node answered) and is closed so the run ends.
     std::string unexpected;
-    QTimer operatorTimer;
-    operatorTimer.setInterval(1);
-    QObject::connect(&operatorTimer, &QTimer::timeout, [&unexpected] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) return;
-        const std::string title = modal->windowTitle().toStdString();
-        const char* listKey =
-            title == "Net interface" ? "-LB-" : (title == "Tally " ? "-NewNode-" : nullptr);
-        if (listKey) {
-            auto* list = modal->findChild<QListWidget*>(QString::fromLatin1(listKey));
-            if (list && list->count() > 0) {
-                // A highlighted row is no choice: Return on it is, as for an operator.
-                list->setCurrentRow(0);
-                QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(list, &choose);
-            }
-            return;
-        }
-        unexpected += "[" + title + "]";
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    });
-    operatorTimer.start();
+    const std::unique_ptr<QTimer> operatorTimer = answerStartupChoices(unexpected);
 
     runTool(tool);
 
@@ -201,8 +207,7 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     return port.filledNs ? 0 : 1;
 }
 
-std::string spawnToolChild(const std::string& own, const std::string& broadcast,
-                           bool openOverview) {
+std::string spawnChild(const std::vector<std::string>& childArgs, int limitMs) {
     int out[2];
     if (::pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -211,9 +216,8 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast,
     posix_spawn_file_actions_addclose(&actions, out[0]);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    const std::string spawnNs = std::to_string(nowNs());
-    std::vector<std::string> args{
-        "tally-bench", kToolChildFlag, own, broadcast, spawnNs, openOverview ? "overview" : "main"};
+    std::vector<std::string> args{"tally-bench"};
+    args.insert(args.end(), childArgs.begin(), childArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -228,7 +232,7 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast,
         ssize_t got = 0;
         pollfd output{out[0], POLLIN, 0};
         bool stuck = false;
-        while (!(stuck = ::poll(&output, 1, kToolRunLimitMs) == 0) &&
+        while (!(stuck = ::poll(&output, 1, limitMs) == 0) &&
                (got = ::read(out[0], buffer, sizeof buffer)) > 0) {
             line.append(buffer, static_cast<std::size_t>(got));
         }
@@ -236,7 +240,7 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast,
         int status = 0;
         ::waitpid(child, &status, 0);
         if (stuck) {
-            line = "failed: no result within " + std::to_string(kToolRunLimitMs / 1000) + " s";
+            line = "failed: no result within " + std::to_string(limitMs / 1000) + " s";
         } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             line = "failed: " + line;
         }
@@ -244,6 +248,13 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast,
     ::close(out[0]);
     while (!line.empty() && line.back() == '\n') line.pop_back();
     return line;
+}
+
+std::string spawnToolChild(const std::string& own, const std::string& broadcast,
+                           bool openOverview) {
+    return spawnChild({kToolChildFlag, own, broadcast, std::to_string(nowNs()),
+                       openOverview ? "overview" : "main"},
+                      kToolRunLimitMs);
 }
 
 }  // namespace tally::bench

@@ -4,7 +4,10 @@
 // loopback entry (never a real network card); a timer answers the choice of interface and of
 // node with the first row, as an operator would.
 
+#include <QTimer>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tally::bench {
 
@@ -23,6 +26,24 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
 std::string spawnToolChild(const std::string& own, const std::string& broadcast,
                            bool openOverview = false);
 
+// Runs this program again with `args` (after the program name), its stdout into a pipe, and returns
+// what it printed; "failed: ..." when it failed or printed nothing within `limitMs` (then it is
+// ended).
+std::string spawnChild(const std::vector<std::string>& args, int limitMs);
+
+// Answers start-up's choices as an operator would: the first row of the interface list and of the
+// node list (Return on it). Any other modal window is unexpected: its title is added to
+// `unexpected` and it is closed, so that a run never hangs on it. Runs while the returned timer
+// lives.
+std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected);
+
 inline constexpr const char* kToolChildFlag = "--tool-child";
+
+// Child side of the overview soak: runs the tool, opens the overview once a node is shown, ticks
+// it every second for `seconds` (and a few more after the nodes stop changing), then prints one
+// line of memory, probe and row fields for the parent (bench/overview_soak.cpp).
+int runOverviewSoakChild(int seconds);
+
+inline constexpr const char* kOverviewSoakChildFlag = "--overview-soak-child";
 
 }  // namespace tally::bench

@@ -12,7 +12,13 @@ ExchangeReport exchangeInto(App& app, const std::string& host, const Command& co
                             NodeTable& Node, int& MsgCount) {
     const ExchangeReport report =
         app.net.writefile(app.ownAddress(), host, command.opcode, command.payload, Node, MsgCount);
-    if (report.frameBuilt && !report.listening && !app.state.portBusyNoticeShown) {
+    tellAboutExchange(app, report);
+    return report;
+}
+
+void tellAboutExchange(App& app, const ExchangeReport& report, bool noticeWhenDeaf) {
+    if (noticeWhenDeaf && report.frameBuilt && !report.listening &&
+        !app.state.portBusyNoticeShown) {
         app.state.portBusyNoticeShown = true;
         app.ui.showNotice(portBusyNotice(app.ownAddress()));
     }
@@ -24,7 +30,6 @@ ExchangeReport exchangeInto(App& app, const std::string& host, const Command& co
         app.state.droppedNoticeShown = true;
         app.ui.showNotice(droppedRepliesNotice(report.dropped));
     }
-    return report;
 }
 
 bool sendToSelected(App& app, const Command& command) {

@@ -18,6 +18,11 @@ void exchange(App& app, const std::string& host, const Command& command);
 ExchangeReport exchangeInto(App& app, const std::string& host, const Command& command,
                             NodeTable& Node, int& MsgCount);
 
+// Tells the operator what an exchange's report calls for, once per run each: replies that cannot
+// be heard (unless `noticeWhenDeaf` is false: the caller says so in its own way), a host that
+// kept sending, replies dropped at this computer.
+void tellAboutExchange(App& app, const ExchangeReport& report, bool noticeWhenDeaf = true);
+
 // Clears MsgCount and sends the command to the selected record. Returns false, sending nothing,
 // when the selected record has no address (no node is known).
 bool sendToSelected(App& app, const Command& command);

@@ -1,5 +1,6 @@
 #include "shell/overview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,6 +48,12 @@ std::string padded(int number, int width) {
     return text;
 }
 
+// The number of a poll as a text that sorts like the number.
+std::string pollKey(std::uint64_t poll) {
+    std::string text = std::to_string(poll);
+    return std::string(20 - std::min<std::size_t>(text.size(), 20), '0') + text;
+}
+
 // Addresses sort by their numbers, not as texts: 127.0.0.10 after 127.0.0.9.
 std::string addressKey(const std::string& address) {
     unsigned parts[4] = {0, 0, 0, 0};
@@ -80,7 +87,7 @@ std::string modeText(int Mixer_type) {
     return name.empty() ? std::to_string(Mixer_type) : name;
 }
 
-ui::OverviewRow overviewRow(const OverviewNode& node) {
+ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPoll) {
     const NodeRecord& R = node.record;
     const std::string address = R.addr.value_or(std::string());
     ui::OverviewRow row;
@@ -112,7 +119,7 @@ ui::OverviewRow overviewRow(const OverviewNode& node) {
         addressKey(R.IP_ATEM),
         addressKey(R.addrEPP),
         padded(R.testmode, 3),
-        node.lastAnswered,
+        pollKey(answeredInPoll),
     };
     return row;
 }
@@ -124,22 +131,62 @@ std::vector<CheckedNode> checkedNodes(const NodeOverview& overview) {
     return nodes;
 }
 
+// Who asked for a poll: the operator (the refresh button, or the main window's overview button)
+// or the overview's timer.
+enum class PollCause { Operator, Tick };
+
 // One broadcast poll into a table of the overview's own: the main window's table and selection
-// stay as they are.
-void pollForOverview(App& app) {
+// stay as they are. The poll runs while the windows stay live; a command the operator gives
+// meanwhile is read after it. A poll that could not listen is skipped: nobody is marked as
+// silent for it, the status line says so, and the next poll tries again.
+void pollForOverview(App& app, PollCause cause) {
     NodeTable polled = placeholderTable();
     int MsgCount = 0;
-    const ExchangeReport report = exchangeInto(
-        app, app.state.NetData.broadcast.value_or(std::string()), pollCommand(), polled, MsgCount);
+    ExchangeReport report;
+    const std::string own = app.ownAddress();
+    const std::string broadcast = app.state.NetData.broadcast.value_or(std::string());
+    const Command poll = pollCommand();
+    Network& net = app.net;
+    app.ui.runWhileLive([&] {
+        report = net.writefile(own, broadcast, poll.opcode, poll.payload, polled, MsgCount);
+    });
+    // The timer's rounds never open a notice window: the status line tells of a skipped round.
+    tellAboutExchange(app, report, cause == PollCause::Operator);
     OverviewState& overview = app.state.overview;
-    overview.lastPoll = app.state.timeOfDay();
+    const std::string now = app.state.timeOfDay();
+    overview.refused = {};
+    if (report.frameBuilt && !report.listening) {
+        //: %1 is the time of day of the poll that could not listen
+        overview.skipped = {TR_NOOP("Overview",
+                                    "Опрос в %1 пропущен: порт 5454 занят другой программой, "
+                                    "повтор при следующем опросе"),
+                            {now}};
+        return;
+    }
+    overview.skipped = {};
+    overview.lastPoll = now;
+    ++overview.polls;
+    for (const NodeRecord& record : polled) {
+        if (record.addr) overview.answeredInPoll[rowId(record.MACad)] = overview.polls;
+    }
     overview.nodes.takePoll(polled, overview.lastPoll);
     overview.sameMac = report.sameMac;
 }
 
-void pollAndShow(App& app) {
-    pollForOverview(app);
+void pollAndShow(App& app, PollCause cause) {
+    pollForOverview(app, cause);
+    // The operator may have closed the overview while its timer's poll ran.
+    if (cause == PollCause::Tick && !app.ui.overviewOpen()) return;
     app.ui.showOverview(overviewContent(app.state));
+}
+
+// The status line: what the latest poll found, unless something newer needs saying.
+ui::TextTemplate statusLine(const OverviewState& overview) {
+    if (!overview.refused.text.empty()) return overview.refused;
+    if (!overview.skipped.text.empty()) return overview.skipped;
+    return {TR_NOOP("Overview", "Опрос в %1: ответили %2 из %3"),
+            {overview.lastPoll, std::to_string(overview.nodes.answering()),
+             std::to_string(overview.nodes.nodes().size())}};
 }
 
 }  // namespace
@@ -150,32 +197,47 @@ ui::OverviewContent overviewContent(const State& state) {
     content.context = kContext;
     content.texts = overviewTexts();
     for (const OverviewNode& node : overview.nodes.nodes()) {
-        content.rows.push_back(overviewRow(node));
+        const auto answered = overview.answeredInPoll.find(rowId(node.record.MACad));
+        content.rows.push_back(
+            overviewRow(node, answered == overview.answeredInPoll.end() ? 0 : answered->second));
     }
     const InterfaceScope scope{state.NetData.addr, state.NetData.netmask};
     for (const Finding& finding :
          preShowCheck(checkedNodes(overview.nodes), scope, overview.sameMac)) {
         content.findings.push_back({finding.severity == Severity::Problem, findingText(finding)});
     }
-    content.status = {TR_NOOP("Overview", "Опрос в %1: ответили %2 из %3"),
-                      {overview.lastPoll, std::to_string(overview.nodes.answering()),
-                       std::to_string(overview.nodes.nodes().size())}};
+    content.status = statusLine(overview);
     return content;
 }
 
 void onOverviewRefresh(App& app) {
-    pollAndShow(app);
+    pollAndShow(app, PollCause::Operator);
 }
 
 void onOverviewTick(App& app) {
     // A tick queued just before the operator closed the window polls nobody.
-    if (app.ui.overviewOpen()) pollAndShow(app);
+    if (app.ui.overviewOpen()) pollAndShow(app, PollCause::Tick);
 }
 
 void onOverviewChoose(App& app, const ui::Event& event) {
     const OverviewNode* chosen = app.state.overview.nodes.find(event.text(ui::kOverviewRowKey));
     if (!chosen) return;
     State& state = app.state;
+    OverviewState& overview = state.overview;
+    const bool hadRefusal = !overview.refused.text.empty();
+    overview.refused = {};
+    if (!chosen->answering) {
+        // Its record may be out of date, and a command to it would go unanswered: the main
+        // window keeps its node, and the status line says why.
+        //: %1 is the node's address, %2 its MAC pair, %3 the time it last answered
+        overview.refused = {
+            TR_NOOP("Overview", "%1 (%2) не отвечает с %3: основное окно не изменено"),
+            {chosen->record.addr.value_or(std::string()), rowId(chosen->record.MACad),
+             chosen->lastAnswered}};
+        if (app.ui.overviewOpen()) app.ui.showOverview(overviewContent(state));
+        return;
+    }
+    if (hadRefusal && app.ui.overviewOpen()) app.ui.showOverview(overviewContent(state));
     // The record it last answered with joins the main window's table (replacing its own record,
     // or the placeholder when no node was known), and becomes the selected node.
     mergeRecord(state.Node, chosen->record);

@@ -13,9 +13,11 @@ ui::OverviewContent overviewContent(const State& state);
 // The main window's overview button and the overview's refresh button: polls every node and shows
 // them in the overview, opening it when it is closed.
 void onOverviewRefresh(App& app);
-// The overview's timer, while the window is open.
+// The overview's timer, while the window is open. A round that cannot listen is skipped and told
+// in the status line only, never in a notice window.
 void onOverviewTick(App& app);
-// Return or a double-click on a row: that node becomes the main window's node.
+// Return or a double-click on a row: that node becomes the main window's node, when it answered
+// the latest poll; otherwise the main window keeps its node and the status line says why.
 void onOverviewChoose(App& app, const ui::Event& event);
 
 }  // namespace tally

@@ -2,8 +2,10 @@
 // The state every handler shares. Handlers take it by reference; tests build a fresh one per case.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/node.h"
@@ -33,6 +35,14 @@ struct OverviewState {
     NodeOverview nodes;
     std::vector<SameMacSenders> sameMac;  // from the latest poll
     std::string lastPoll;                 // its time of day
+    // Polls taken so far, and per row the number of the last one it answered: "last answer"
+    // sorts by these, so that 00:00:03 comes after 23:59:58 of the night before.
+    std::uint64_t polls = 0;
+    std::unordered_map<std::string, std::uint64_t> answeredInPoll;
+    // What the status line says instead of the poll's line: a poll that could not listen (until
+    // the next poll that can), a choice that was refused (until the next poll or choice).
+    ui::TextTemplate skipped;
+    ui::TextTemplate refused;
 };
 
 struct State {

@@ -909,6 +909,16 @@
         <source>Заметка: %1 нет в плане</source>
         <translation>Note: %1 is not in the plan</translation>
     </message>
+    <message>
+        <source>Опрос в %1 пропущен: порт 5454 занят другой программой, повтор при следующем опросе</source>
+        <extracomment>%1 is the time of day of the poll that could not listen</extracomment>
+        <translation>Poll at %1 skipped: port 5454 is held by another program, trying again at the next poll</translation>
+    </message>
+    <message>
+        <source>%1 (%2) не отвечает с %3: основное окно не изменено</source>
+        <extracomment>%1 is the node&apos;s address, %2 its MAC pair, %3 the time it last answered</extracomment>
+        <translation>%1 (%2) has not answered since %3: the main window is unchanged</translation>
+    </message>
 </context>
 <context>
     <name>Port busy notice</name>

@@ -25,6 +25,7 @@ namespace {
 // The tick polls every 5 s unless the operator sets another interval.
 constexpr int kDefaultIntervalSeconds = 5;
 constexpr int kLongestIntervalSeconds = 3600;
+constexpr int kSmallestTableWidth = 900;
 
 QString accessible(const QString& text) {
     return text.trimmed();
@@ -86,7 +87,7 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     // a thousand.
     table_->horizontalHeader()->setResizeContentsPrecision(40);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->setMinimumSize(900, 200);
+    table_->setMinimumSize(kSmallestTableWidth, 200);
     layout->addWidget(table_, 1);
 
     findingsCaption_ = new QLabel(this);
@@ -142,6 +143,8 @@ void OverviewWindow::setContent(const OverviewContent& content) {
         }
     }
     status_->setText(translatedText(content.context, content.status.text, content.status.values));
+    // Named after the text it shows now, so a screen reader reads this poll's line, not the last.
+    status_->setAccessibleName(accessible(status_->text()));
 }
 
 std::string OverviewWindow::currentRowId() const {
@@ -193,22 +196,29 @@ void OverviewWindow::setTexts(const OverviewContent& content) {
     if (auto* field = interval_->findChild<QLineEdit*>()) field->setAccessibleName(interval);
     table_->setAccessibleName(accessible(shown(texts.title)));
     findings_->setAccessibleName(accessible(shown(texts.findings)));
-    status_->setAccessibleName(accessible(status_->text()));
 }
 
 // Wide enough for every column at once, as far as the screen allows: an operator compares nodes
 // across the whole row.
+// The last column is stretched to the view's width, so its own size is the window's, not its
+// text's: it is measured by its text, or the width would feed back into itself at each refresh.
 void OverviewWindow::fitTableWidth() {
     const int frame = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
     QHeaderView* header = table_->horizontalHeader();
     int wanted = frame;
-    for (int column = 0; column < header->count(); ++column) {
+    const int last = header->count() - 1;
+    for (int column = 0; column < last; ++column) {
         wanted += header->sectionSize(column);
+    }
+    if (last >= 0) {
+        // QTableView hides this measure, which every item view offers.
+        const QAbstractItemView* view = table_;
+        wanted += std::max(header->sectionSizeHint(last), view->sizeHintForColumn(last));
     }
     if (const QScreen* screen = this->screen()) {
         wanted = std::min(wanted, screen->availableGeometry().width() * 9 / 10);
     }
-    table_->setMinimumWidth(std::max(wanted, table_->minimumWidth()));
+    table_->setMinimumWidth(std::max(wanted, kSmallestTableWidth));
 }
 
 void OverviewWindow::startOrStopTimer() {

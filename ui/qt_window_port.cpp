@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <thread>
 
 namespace tally::ui {
 
@@ -182,6 +185,28 @@ void QtWindowPort::pause(std::chrono::milliseconds duration) {
     QEventLoop loop;
     QTimer::singleShot(duration, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtWindowPort::runWhileLive(const std::function<void()>& job) {
+    // The windows keep drawing and take the operator's input: the main window only queues what
+    // it is asked, and the shell reads that queue after the job.
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            job();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+        // Queued, so it reaches the loop even when the job ends before the loop runs.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Should the loop end early (the application quitting), the join waits for the job.
+    if (!done) loop.exec();
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 bool QtWindowPort::overviewOpen() const {

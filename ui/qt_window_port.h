@@ -36,6 +36,7 @@ class QtWindowPort : public WindowPort {
     void showProgress(const ProgressView& progress) override;
     void closeProgress() override;
     void pause(std::chrono::milliseconds duration) override;
+    void runWhileLive(const std::function<void()>& job) override;
 
     // The main window while it is open, else nullptr (for tests and screenshots).
     QWidget* mainWindow() const;

@@ -3,6 +3,7 @@
 // this interface. The Qt implementation renders the descriptions; tests use a scripted one.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -227,6 +228,10 @@ class WindowPort {
     virtual void closeProgress() = 0;
     // Waits this long while the windows stay drawn (the operator's input waits meanwhile).
     virtual void pause(std::chrono::milliseconds duration) = 0;
+    // Runs `job` to its end on another thread while the windows stay drawn and take input. The
+    // job must not touch the windows. Main-window events that come meanwhile wait in their queue,
+    // in order, and are read only after it returns: a command never runs beside the job.
+    virtual void runWhileLive(const std::function<void()>& job) = 0;
 };
 
 }  // namespace tally::ui

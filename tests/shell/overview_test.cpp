@@ -134,6 +134,114 @@ TEST(Overview, ColumnsSortByValueNotByText) {
     for (const ui::OverviewRow& row : rows) EXPECT_EQ(row.sortKeys.size(), row.cells.size());
 }
 
+// The operator keeps working while the overview polls: its polls run through the port's live
+// run, which keeps the windows answering (the Qt port runs it on another thread).
+TEST(Overview, ItsPollsRunWhileTheWindowsStayLive) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.press(ui::kOverviewTick);
+    world.press(ui::kOverviewRefresh);
+    EXPECT_EQ(world.net.sent.size(), 3u);
+    EXPECT_EQ(world.port.liveJobs, 3);
+}
+
+// The operator closes the overview while the timer's poll runs: it stays closed.
+TEST(Overview, ATickWhoseWindowClosedDuringItsPollDoesNotOpenIt) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.net.replies = [&world](const SentFrame&) {
+        world.port.overviewIsOpen = false;
+        return std::vector<FakeNetwork::Datagram>{};
+    };
+    world.press(ui::kOverviewTick);
+    EXPECT_EQ(world.net.sent.size(), 2u);
+    EXPECT_EQ(world.port.overviews.size(), 1u);
+}
+
+// Port 5454 is held by another program: the timer's round is skipped in the status line, with no
+// notice window and nobody marked silent, and the next tick tries again.
+TEST(Overview, ATickThatCannotListenIsSkippedAndTriedAgain) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.net.portBusy = true;
+    for (const char* time : {"10:00:05", "10:00:06"}) {
+        world.now = time;
+        world.press(ui::kOverviewTick);
+        EXPECT_TRUE(world.port.notices.empty()) << time;
+        ASSERT_EQ(world.shown().rows.size(), 2u);
+        for (const ui::OverviewRow& row : world.shown().rows) {
+            EXPECT_TRUE(row.answering) << row.id << " at " << time;
+        }
+        EXPECT_EQ(world.cell(0, 10), "10:00:00");
+        EXPECT_EQ(world.shown().status.filled(),
+                  std::string("Опрос в ") + time +
+                      " пропущен: порт 5454 занят другой программой, повтор при следующем опросе");
+    }
+    EXPECT_EQ(world.net.sent.size(), 3u) << "every tick tries";
+
+    world.net.portBusy = false;
+    world.now = "10:00:07";
+    world.press(ui::kOverviewTick);
+    EXPECT_EQ(world.shown().status.filled(), "Опрос в 10:00:07: ответили 2 из 2");
+    EXPECT_EQ(world.cell(0, 10), "10:00:07");
+}
+
+// The operator's own refresh is skipped the same way; it tells in a notice too, once per run.
+TEST(Overview, ARefreshThatCannotListenMarksNobodySilent) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.net.portBusy = true;
+    world.press(ui::kOverviewRefresh);
+    world.press(ui::kOverviewRefresh);
+    ASSERT_EQ(world.port.notices.size(), 1u);
+    EXPECT_EQ(world.port.notices[0].title, "Tally port busy");
+    for (const ui::OverviewRow& row : world.shown().rows) EXPECT_TRUE(row.answering) << row.id;
+}
+
+// "Last answer" sorts by when it was, not by its text: a node that answered just after midnight
+// answered later than one that last answered just before it.
+TEST(Overview, LastAnswerSortsByTimeAcrossMidnight) {
+    OverviewWorld world;
+    world.now = "23:59:58";
+    world.press(kOverviewButton);
+    world.nodes[0].answersLeft = 0;
+    world.now = "00:00:03";
+    world.press(ui::kOverviewTick);
+    const auto& rows = world.shown().rows;
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(world.cell(1, 10), "00:00:03");
+    EXPECT_GT(rows[1].sortKeys[10], rows[0].sortKeys[10]);
+    // Nodes that answered the same poll sort as equals.
+    world.nodes[0].answersLeft = -1;
+    world.press(ui::kOverviewTick);
+    EXPECT_EQ(world.shown().rows[0].sortKeys[10], world.shown().rows[1].sortKeys[10]);
+}
+
+// Return on a greyed row: the main window keeps its node, and the status line says why.
+TEST(Overview, ChoosingANodeThatIsNotAnsweringLeavesTheMainWindowAndSaysWhy) {
+    OverviewWorld world;
+    world.knowNodes({{"127.0.0.7", nodeState(0x1)}, {"127.0.0.8", nodeState(0x2, 43, 4)}});
+    world.press(kOverviewButton);
+    world.nodes[1].answersLeft = 0;
+    world.now = "10:00:05";
+    world.press(ui::kOverviewTick);
+    const std::size_t updates = world.port.updates.size();
+    const std::size_t shownBefore = world.port.overviews.size();
+
+    world.press(ui::kOverviewChoose, "0x1a:0x2");
+    EXPECT_EQ(world.state.num, 0);
+    EXPECT_EQ(world.port.updates.size(), updates) << "the main window is not refreshed";
+    ASSERT_EQ(world.port.overviews.size(), shownBefore + 1);
+    EXPECT_EQ(world.shown().status.filled(),
+              "127.0.0.8 (0x1a:0x2) не отвечает с 10:00:00: основное окно не изменено");
+    EXPECT_EQ(world.net.sent.size(), 2u) << "nothing is sent";
+
+    // A node that answers is chosen as before, and the line goes back to the poll's.
+    world.press(ui::kOverviewChoose, "0x1a:0x1");
+    EXPECT_EQ(world.port.textOf("-NodeIP-"), "  Tally IP: 127.0.0.7");
+    EXPECT_EQ(world.shown().status.filled(), "Опрос в 10:00:05: ответили 1 из 2");
+}
+
 TEST(Overview, TheMainWindowGainsOneRowWithTheOverviewButton) {
     const State state;
     const ui::WindowSpec plain = mainWindowLayout(state);

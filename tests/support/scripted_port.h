@@ -118,6 +118,12 @@ class ScriptedPort : public ui::WindowPort {
     void closeProgress() override { progressOpen = false; }
     std::chrono::milliseconds paused{0};
     void pause(std::chrono::milliseconds duration) override { paused += duration; }
+    // Jobs run at once, in the caller's thread; counted so flows can tell they ran through here.
+    int liveJobs = 0;
+    void runWhileLive(const std::function<void()>& job) override {
+        ++liveJobs;
+        job();
+    }
 
   private:
     std::optional<std::string> answerFile(const ui::FileChoice& choice) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <future>
 #include <set>
 
 #include "ui/qt_window_port.h"
@@ -198,6 +201,58 @@ TEST(OverviewWindow, ThePortQueuesItsRequestsAsMainWindowEvents) {
     EXPECT_EQ(port.nextMainEvent().name, kOverviewRefresh) << "the second tick was not queued";
     overview->close();
     EXPECT_FALSE(port.overviewOpen());
+    port.closeMainWindow();
+}
+
+TEST(OverviewWindow, TheStatusLineIsNamedAfterWhatItShowsNow) {
+    Window w;
+    QLabel* status = w.window.findChild<QLabel*>("-OverviewStatus-");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->accessibleName(), "Опрос в 10:00:00");
+    OverviewContent next = content();
+    next.status = {"Опрос в %1", {"10:00:05"}};
+    w.window.setContent(next);
+    EXPECT_EQ(status->text(), "Опрос в 10:00:05");
+    EXPECT_EQ(status->accessibleName(), "Опрос в 10:00:05");
+}
+
+// A job run live (the overview's poll) leaves the windows answering: the operator's click is
+// taken while it runs, and waits in the main window's queue until the shell reads it afterwards.
+TEST(QtWindowPortLive, TheWindowsAnswerWhileAJobRunsAndItsEventsWaitForIt) {
+    QtWindowPort port;
+    Element button;
+    button.kind = ElementKind::Button;
+    button.text = "Обновить";
+    button.key = "-sendUpdate-";
+    port.buildMainWindow({"t", {{button}}});
+    auto* pushButton = port.mainWindow()->findChild<QPushButton*>("-sendUpdate-");
+    ASSERT_NE(pushButton, nullptr);
+
+    std::promise<void> clicked;
+    std::future<void> clickSeen = clicked.get_future();
+    // The operator, on the windows' thread, once its event loop runs.
+    QTimer::singleShot(0, pushButton, [&] {
+        QTest::mouseClick(pushButton, Qt::LeftButton);
+        clicked.set_value();
+    });
+    bool servedDuringJob = false;
+    bool jobOver = false;
+    port.runWhileLive([&] {
+        // Generous: a frozen window never clicks, and the test then fails instead of hanging.
+        servedDuringJob = clickSeen.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        jobOver = true;
+    });
+    EXPECT_TRUE(jobOver);
+    EXPECT_TRUE(servedDuringJob) << "the windows took no input while the job ran";
+    const Event next = port.nextMainEvent();
+    EXPECT_EQ(next.name, "-sendUpdate-") << "the click waits in the queue, read after the job";
+    port.closeMainWindow();
+}
+
+TEST(QtWindowPortLive, AJobThatThrowsThrowsToItsCaller) {
+    QtWindowPort port;
+    port.buildMainWindow({"t", {{}}});
+    EXPECT_THROW(port.runWhileLive([] { throw std::runtime_error("lost"); }), std::runtime_error);
     port.closeMainWindow();
 }
 
