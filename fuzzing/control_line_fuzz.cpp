@@ -4,7 +4,6 @@
 // names, and no line leaves a node in a state it could not report.
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +39,16 @@ class MemoryNodes final : public tally::sim::ControlNodes {
     std::vector<bool> silenced;
 };
 
+// The words as a stream in the "C" locale reads them: separated by any of its six blanks.
 std::vector<std::string> wordsOf(std::string_view line) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
     std::vector<std::string> words;
-    std::istringstream stream{std::string(line)};
-    for (std::string word; stream >> word;) words.push_back(word);
+    std::size_t at = line.find_first_not_of(kBlanks);
+    while (at != std::string_view::npos) {
+        const std::size_t end = line.find_first_of(kBlanks, at);
+        words.emplace_back(line.substr(at, end == std::string_view::npos ? end : end - at));
+        at = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+    }
     return words;
 }
 
