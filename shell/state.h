@@ -39,6 +39,9 @@ struct State {
     std::array<std::string, 3> ver{"43", "5", "2022"};
     int num = 0;
     std::vector<AddressEntry> interface;
+    // Every IPv4 address of this computer, offered or not (a point-to-point link's too): a
+    // datagram from one of them was sent by a program on this computer.
+    std::vector<std::string> ownAddresses;
     // The chosen address entry; while the operator chooses, the offered list is the start-up
     // dialog's own.
     AddressEntry NetData;

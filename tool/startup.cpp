@@ -17,11 +17,11 @@ namespace {
 constexpr const char* kAddressList = "-LB-";
 
 // Every poll to all nodes goes to the broadcast address, so an entry without one (a point-to-point
-// link) cannot face the nodes and is not offered.
-std::vector<AddressEntry> usableEntries(Network& net) {
+// link, a /32) cannot face the nodes and is not offered.
+std::vector<AddressEntry> usableEntries(const std::vector<AddressEntry>& all) {
     std::vector<AddressEntry> entries;
-    for (AddressEntry& entry : net.addressEntries()) {
-        if (entry.broadcast) entries.push_back(std::move(entry));
+    for (const AddressEntry& entry : all) {
+        if (entry.broadcast) entries.push_back(entry);
     }
     return entries;
 }
@@ -41,7 +41,9 @@ ui::Notice noInterfaceNotice() {
 // the tool cannot go on.
 void chooseInterfaceAndSearch(App& app) {
     State& state = app.state;
-    state.interface = usableEntries(app.net);
+    const std::vector<AddressEntry> all = app.net.addressEntries();
+    for (const AddressEntry& entry : all) state.ownAddresses.push_back(entry.addr);
+    state.interface = usableEntries(all);
     if (state.interface.empty()) {
         app.ui.showNotice(noInterfaceNotice());
         state.ButtonCancel = 1;

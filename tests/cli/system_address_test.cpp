@@ -39,13 +39,12 @@ TEST_P(JudgedAddress, KeepsABroadcastOnlyWhereItReachesAnotherHost) {
 INSTANTIATE_TEST_SUITE_P(
     Entries, JudgedAddress,
     ::testing::Values(
-        JudgedCase{"Card", entry("192.168.1.5", "192.168.1.255", "255.255.255.0"),
-                   "192.168.1.255"},
+        JudgedCase{"Card", entry("192.168.1.5", "192.168.1.255", "255.255.255.0"), "192.168.1.255"},
         JudgedCase{"Loopback", entry("127.0.0.1", "127.255.255.255", "255.0.0.0"),
                    "127.255.255.255"},
         // Linux: "inet 10.8.0.2 peer 10.8.0.1/32" on a tun device comes with its own address.
-        JudgedCase{"TunnelWithOwnAddress",
-                   entry("10.8.0.2", "10.8.0.2", "255.255.255.255", true), std::nullopt},
+        JudgedCase{"TunnelWithOwnAddress", entry("10.8.0.2", "10.8.0.2", "255.255.255.255", true),
+                   std::nullopt},
         // A point-to-point link whose platform gives the peer in that place.
         JudgedCase{"TunnelWithPeer", entry("10.8.0.2", "10.8.0.1", "255.255.255.0", true),
                    std::nullopt},
@@ -57,8 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgedCase{"SlashThirtyOne", entry("10.11.0.4", "10.11.0.5", "255.255.255.254"),
                    std::nullopt},
         JudgedCase{"OwnAddressAsBroadcast", entry("10.0.0.5", "10.0.0.5", ""), std::nullopt},
-        JudgedCase{"SlashThirty", entry("10.12.0.1", "10.12.0.3", "255.255.255.252"),
-                   "10.12.0.3"},
+        JudgedCase{"SlashThirty", entry("10.12.0.1", "10.12.0.3", "255.255.255.252"), "10.12.0.3"},
         JudgedCase{"NoNetmaskGiven", entry("10.0.0.5", "10.0.0.255", ""), "10.0.0.255"}),
     [](const auto& info) { return std::string(info.param.name); });
 
