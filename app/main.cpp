@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/settings_interface.h"
 #include "app/system_network.h"
 #include "shell/state.h"
 #include "tool/startup.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
     tally::ui::QtWindowPort windows;
     tally::SystemNetwork network;
     tally::State state;
-    tally::App app{state, windows, network};
+    tally::SettingsInterface remembered;
+    tally::App app{state, windows, network, &remembered};
     tally::runTool(app);
     // The tool reports problems through its notices only; it sets no exit code.
     return 0;

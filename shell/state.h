@@ -10,6 +10,7 @@
 #include "rules/config_apply.h"
 #include "shell/network.h"
 #include "shell/node_overview.h"
+#include "shell/remembered_interface.h"
 #include "ui/window_port.h"
 
 namespace tally {
@@ -69,6 +70,8 @@ struct App {
     State& state;
     ui::WindowPort& ui;
     Network& net;
+    // The card chosen in the last run; none: nothing is remembered (tests, the benchmark).
+    RememberedInterface* remembered = nullptr;
 
     NodeRecord& selected() { return state.Node[static_cast<std::size_t>(state.num)]; }
     const std::string& ownAddress() const { return state.NetData.addr; }
