@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QTranslator>
+#include <iostream>
+#include <sstream>
 
+#include "app/command_line.h"
+#include "app/settings_interface.h"
 #include "app/system_network.h"
 #include "shell/state.h"
 #include "tool/startup.h"
@@ -10,8 +14,35 @@
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 
+namespace {
+
+QStringList rawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    QCoreApplication::setApplicationName(QStringLiteral("tally-config"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TALLY_VERSION));
+    // --help and --version are answered before QApplication, which needs a display. Beside one of
+    // Qt's own options they wait for QApplication to take that option out first.
+    if (tally::asksForInformation(rawArguments(argc, argv))) {
+        std::ostringstream out;
+        std::ostringstream err;
+        if (tally::commandLineExit(rawArguments(argc, argv), out, err) == 0) {
+            std::cout << out.str();
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
+    // QApplication has taken Qt's own options out; anything left is refused.
+    if (const std::optional<int> exitCode =
+            tally::commandLineExit(QCoreApplication::arguments(), std::cout, std::cerr)) {
+        return *exitCode;
+    }
     // The shell decides when the tool ends, not the last closed dialog.
     application.setQuitOnLastWindowClosed(false);
     tally::ui::applyTheme(application);
@@ -22,7 +53,8 @@ int main(int argc, char** argv) {
     tally::ui::QtWindowPort windows;
     tally::SystemNetwork network;
     tally::State state;
-    tally::App app{state, windows, network};
+    tally::SettingsInterface remembered;
+    tally::App app{state, windows, network, &remembered};
     tally::runTool(app);
     // The tool reports problems through its notices only; it sets no exit code.
     return 0;

@@ -36,42 +36,39 @@ constexpr double kOverviewFillGoalMs = 50.0;
 }  // namespace
 
 Figure startupTime(int runs) {
-    Figure figure{"start-up to the filled main window, one node (median of " +
+    Figure figure{"start-up of tally-config to its filled main window, one node (median of " +
                       std::to_string(runs) + ", from the process spawn, / 0.6 s)",
                   "<= 1.25", "", false};
+    // The program offers only this computer's addresses: it polls the loopback broadcast address
+    // from 127.0.0.1, and the node answers only frames from there.
     sim::EmulatorOptions options;
     options.firstAddress = "127.2.9.10";
-    options.listenBroadcast = false;  // the tool's poll is aimed at the node itself
+    options.answerOnlyTo = "127.0.0.1";
     sim::Emulator emulator(options);
     std::string error;
     if (!emulator.start(&error)) {
         figure.measured = "emulator: " + error;
         return figure;
     }
-    std::vector<double> fromApplication;
     std::vector<double> fromSpawn;
     for (int run = 0; run < runs; ++run) {
-        const std::string line = spawnToolChild("127.2.9.1", "127.2.9.10");
+        const std::string line = spawnTallyConfig("127.0.0.1", "127.2.9.10");
         const std::optional<double> spawnMs = field(line, "filled_ms");
-        const std::optional<double> records = field(line, "records");
-        if (!spawnMs || *spawnMs < 0 || records != 1.0 || unexpectedWindows(line) != "none") {
+        if (!spawnMs || *spawnMs < 0) {
             figure.measured = "run failed: " + line;
             return figure;
         }
         fromSpawn.push_back(*spawnMs);
-        fromApplication.push_back(field(line, "app_ms").value_or(-1));
     }
-    std::sort(fromApplication.begin(), fromApplication.end());
     std::sort(fromSpawn.begin(), fromSpawn.end());
     // The operator waits from the moment the program is started: loading the libraries and
     // building QApplication count as much as the two collections.
     const double median = fromSpawn[fromSpawn.size() / 2];
-    const double applicationMedian = fromApplication[fromApplication.size() / 2];
     const double ratio = median / kTwoCollectionsMs;
     std::ostringstream text;
     text.precision(3);
-    text << std::fixed << ratio << " (" << median << " ms; from before QApplication "
-         << applicationMedian << " ms)";
+    text << std::fixed << ratio << " (" << median << " ms; fastest " << fromSpawn.front()
+         << " ms, slowest " << fromSpawn.back() << " ms)";
     figure.measured = text.str();
     figure.met = ratio <= kStartupGoal;
     return figure;

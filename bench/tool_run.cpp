@@ -1,5 +1,6 @@
 #include "bench/tool_run.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -207,6 +209,37 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     return port.filledNs ? 0 : 1;
 }
 
+namespace {
+
+// Reads the line a spawned child prints, waits for it, and kills it when it gives nothing within
+// `limitMs`. Empty when the spawn failed.
+std::string childLine(bool spawned, pid_t child, int readEnd, int limitMs) {
+    std::string line;
+    if (spawned) {
+        char buffer[512];
+        ssize_t got = 0;
+        pollfd output{readEnd, POLLIN, 0};
+        bool stuck = false;
+        while (!(stuck = ::poll(&output, 1, limitMs) == 0) &&
+               (got = ::read(readEnd, buffer, sizeof buffer)) > 0) {
+            line.append(buffer, static_cast<std::size_t>(got));
+        }
+        if (stuck) ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (stuck) {
+            line = "failed: no result within " + std::to_string(limitMs / 1000) + " s";
+        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            line = "failed: " + line;
+        }
+    }
+    ::close(readEnd);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace
+
 std::string spawnChild(const std::vector<std::string>& childArgs, int limitMs) {
     int out[2];
     if (::pipe(out) != 0) return {};
@@ -226,28 +259,50 @@ std::string spawnChild(const std::vector<std::string>& childArgs, int limitMs) {
         posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
-    std::string line;
-    if (spawned == 0) {
-        char buffer[512];
-        ssize_t got = 0;
-        pollfd output{out[0], POLLIN, 0};
-        bool stuck = false;
-        while (!(stuck = ::poll(&output, 1, limitMs) == 0) &&
-               (got = ::read(out[0], buffer, sizeof buffer)) > 0) {
-            line.append(buffer, static_cast<std::size_t>(got));
-        }
-        if (stuck) ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (stuck) {
-            line = "failed: no result within " + std::to_string(limitMs / 1000) + " s";
-        } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            line = "failed: " + line;
-        }
+    return childLine(spawned == 0, child, out[0], limitMs);
+}
+
+std::string spawnTallyConfig(const std::string& own, const std::string& node) {
+    // The remembered choice of interface goes to a folder of this run, never the user's settings.
+    char settings[] = "/tmp/tally-bench-settings-XXXXXX";
+    if (!::mkdtemp(settings)) return "failed: no temporary folder";
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('='));
+        const bool ours = name == "QT_QPA_PLATFORM" || name == "QT_QPA_GENERIC_PLUGINS" ||
+                          name == "QT_PLUGIN_PATH" || name == "XDG_CONFIG_HOME" ||
+                          name.rfind("TALLY_BENCH_", 0) == 0;
+        if (!ours) environment.push_back(entry);
     }
-    ::close(out[0]);
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    return line;
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back("QT_QPA_GENERIC_PLUGINS=tallybenchoperator");
+    environment.push_back(std::string("QT_PLUGIN_PATH=") + TALLY_BENCH_PLUGIN_PATH);
+    environment.push_back(std::string("XDG_CONFIG_HOME=") + settings);
+    environment.push_back("TALLY_BENCH_OWN=" + own);
+    environment.push_back("TALLY_BENCH_NODE=" + node);
+
+    int out[2];
+    if (::pipe(out) != 0) return "failed: no pipe";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    // Qt's messages of the program stay out of the table.
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string program = TALLY_CONFIG_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    environment.push_back("TALLY_BENCH_SPAWN_NS=" + std::to_string(nowNs()));
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    const std::string line = childLine(spawned == 0, child, out[0], kToolRunLimitMs);
+    std::filesystem::remove_all(settings);
+    return line.empty() ? "failed: no line from " + program : line;
 }
 
 std::string spawnToolChild(const std::string& own, const std::string& broadcast,

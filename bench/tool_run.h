@@ -46,4 +46,10 @@ int runOverviewSoakChild(int seconds);
 
 inline constexpr const char* kOverviewSoakChildFlag = "--overview-soak-child";
 
+// The real tally-config, spawned with the benchmark's operator plugged in (Qt's generic plugins)
+// and its settings under a temporary folder. It chooses `own` in its first dialog, and the line it
+// prints is "filled_ms=<from the spawn to the main window painted showing `node`>", or
+// "failed: ..." (also when it gives no line within the limit).
+std::string spawnTallyConfig(const std::string& own, const std::string& node);
+
 }  // namespace tally::bench

@@ -1,22 +1,28 @@
 #include "cli/node_exchange.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/exit_codes.h"
+#include "netif/system_addresses.h"
 
 namespace tally::cli {
 
 std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const std::string& own,
-                                          const std::string& host) {
+                                          const std::string& host,
+                                          const std::vector<std::string>& thisComputer) {
     std::vector<std::string> warnings;
     if (report.frameBuilt && !report.sent) {
         warnings.push_back("the request to " + host + " could not be sent from " + own);
     }
     if (report.cutShort) {
-        // A second program on this computer arrives with the own address as its source.
-        const std::string sender = report.busiestSender.empty()  ? "something"
-                                   : report.busiestSender == own ? "this computer, " + own + ","
-                                                                 : report.busiestSender;
+        // A second program on this computer arrives with one of its addresses as the source.
+        const std::string& busiest = report.busiestSender;
+        const bool ours = busiest == own || std::find(thisComputer.begin(), thisComputer.end(),
+                                                      busiest) != thisComputer.end();
+        const std::string sender = busiest.empty() ? "something"
+                                   : ours          ? "this computer, " + busiest + ","
+                                                   : busiest;
         warnings.push_back(sender + " kept sending to port 5454; replies were taken for " +
                            std::to_string(kCollectionCeiling.count() / 1000) + " s only");
     }
@@ -33,8 +39,10 @@ std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const st
     if (report.dropped > 0) {
         warnings.push_back(std::to_string(report.dropped) +
                            " datagrams were dropped at this computer because its receive buffer "
-                           "was full, so replies may be missing; raise net.core.rmem_max (see "
-                           "the README's troubleshooting)");
+                           "was full, so replies may be missing; " +
+                           (report.receiveBufferShort
+                                ? "raise net.core.rmem_max (see the README's troubleshooting)"
+                                : "poll again"));
     }
     return warnings;
 }
@@ -45,7 +53,12 @@ Exchanged exchangeWith(const std::string& own, const std::string& host, const Co
     exchanged.Node = std::move(Node);
     exchanged.report =
         writefile(own, host, command.opcode, command.payload, exchanged.Node, exchanged.MsgCount);
-    for (const std::string& warning : exchangeWarnings(exchanged.report, own, host)) {
+    // Only a cut-short collection names its sender, so only then are the addresses read.
+    std::vector<std::string> thisComputer;
+    if (exchanged.report.cutShort) {
+        for (const SystemAddress& address : systemAddresses()) thisComputer.push_back(address.addr);
+    }
+    for (const std::string& warning : exchangeWarnings(exchanged.report, own, host, thisComputer)) {
         std::cerr << "tally-cli: warning: " << warning << '\n';
     }
     return exchanged;

@@ -39,9 +39,11 @@ const NodeRecord* replyFrom(const NodeTable& Node, std::string_view address,
 // The warnings about an exchange that the user should hear: the request could not be sent, a
 // host kept sending until the collection was cut short, a MAC pair answered from several
 // addresses, replies were dropped at this computer.
-// One line each, for standard error; `own` is the address the exchange listened on.
+// One line each, for standard error; `own` is the address the exchange listened on and
+// `thisComputer` the machine's other addresses (a sender among them is named as this computer).
 std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const std::string& own,
-                                          const std::string& host);
+                                          const std::string& host,
+                                          const std::vector<std::string>& thisComputer = {});
 
 // A unicast poll of the command's NODE.
 struct Polled {

@@ -80,6 +80,72 @@ ADDRESSES = {
 }
 
 
+# A configuration file as the tool saves it, written out by hand.
+CONFIG_FIELDS = [
+    ("formatVersion", "1"),
+    ("mode", '"vMix"'),
+    ("channel", "3"),
+    ("inputs", "[" + ", ".join(str(k % 9) for k in range(1, 21)) + "]"),
+    ("dhcp", "false"),
+    ("switcher", '"192.168.1.240"'),
+    ("configuredAddress", '"192.168.1.20"'),
+    ("receivers", "20"),
+    ("mac", '"0x1a:0x1"'),
+    ("firmware", '"43.5"'),
+    ("savedBy", '"tally-config 1.0"'),
+    ("savedAt", '"2026-12-15T13:40:00Z"'),
+]
+
+
+def config_file(changes=None, drop=(), extra=()):
+    changes = changes or {}
+    fields = [(name, changes.get(name, value)) for name, value in CONFIG_FIELDS
+              if name not in drop]
+    fields += list(extra)
+    lines = ",\n".join('    "%s": %s' % (name, value) for name, value in fields)
+    return ("{\n" + lines + "\n}\n").encode("utf-8")
+
+
+CONFIGS = {
+    "saved": config_file(),
+    "nine_receivers": config_file({"receivers": "9", "inputs": "[" + ", ".join(
+        ["1"] * 9 + ["0"] * 11) + "]"}),
+    "nine_with_input_ten": config_file({"receivers": "9", "inputs": "[" + ", ".join(
+        ["1"] * 10 + ["0"] * 10) + "]"}),
+    "dhcp_airrepiter": config_file({"dhcp": "true", "mode": '"AirRepiter"', "channel": "7"}),
+    "version_two": config_file({"formatVersion": "2"}),
+    "channel_fraction": config_file({"channel": "2.5"}),
+    "channel_text": config_file({"channel": '"3"'}),
+    "inputs_short": config_file({"inputs": "[1, 2, 3]"}),
+    "input_256": config_file({"inputs": "[" + ", ".join(["256"] + ["0"] * 19) + "]"}),
+    "mac_upper": config_file({"mac": '"0x1A:0x1"'}),
+    "firmware_three": config_file({"firmware": '"43.5.1"'}),
+    "address_short": config_file({"switcher": '"192.168.1"'}),
+    "saved_at_bad": config_file({"savedAt": '"yesterday"'}),
+    "missing_mode": config_file(drop=("mode",)),
+    "unknown_field": config_file(extra=[("colour", '"red"')]),
+    "list": b"[1, 2, 3]\n",
+    "cut": config_file()[:120],
+    "empty": b"",
+}
+
+# tally-node-sim's standard input; the fuzz target's nodes are 127.9.0.2 to 127.9.0.4.
+CONTROL_SCRIPTS = {
+    "silence_answer": "silence 127.9.0.2\nanswer 127.9.0.2\n",
+    "silence_all": "silence all\n",
+    "set_each": "".join("set 127.9.0.3 %s\n" % edit for edit in (
+        "channel 6", "test on", "dhcp off", "firmware 43.4", "mixer 2", "multi 0",
+        "receivers 9", "input 20 255", "switcher 192.168.1.240", "configured 127.9.0.9")),
+    "set_all": "set all channel 1\n",
+    "comments": "# a comment\n\n   \t\nanswer all\n",
+    "bad_values": "set 127.9.0.2 channel 8\nset 127.9.0.2 input 21 1\nset 127.9.0.2 firmware 43\n"
+                  "set 127.9.0.2 receivers 10\nset 127.9.0.2 switcher 1.2.3\n",
+    "bad_words": "mute all\nsilence\nsilence 127.9.0.9\nset all colour red\n"
+                 "set all input 3\nanswer all now\n",
+    "crlf": "silence all\r\nanswer 127.9.0.4\r\n",
+}
+
+
 def write(target, name, data):
     folder = CORPUS / target
     folder.mkdir(parents=True, exist_ok=True)
@@ -110,6 +176,11 @@ def main():
 
     for name, text in ADDRESSES.items():
         write("address_entry", name, text.encode("utf-8"))
+
+    for name, data in CONFIGS.items():
+        write("node_config", name, data)
+    for name, text in CONTROL_SCRIPTS.items():
+        write("control_line", name, text.encode("utf-8"))
 
 
 if __name__ == "__main__":

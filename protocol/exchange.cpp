@@ -34,6 +34,7 @@ QHostAddress hostAddress(std::string_view text) {
 struct Endpoint {
     bool listening = false;
     int receiveBuffer = 0;
+    bool receiveBufferShort = false;
 };
 
 // Sends the frame once from a socket that lives only for this send. QUdpSocket sets
@@ -94,7 +95,10 @@ void thread_function(std::string_view IPlisten, const ReceiveBufferRequest& buff
     Endpoint state;
     state.listening =
         endpoint.bind(hostAddress(IPlisten), kPort, QAbstractSocket::DontShareAddress);
-    if (state.listening) state.receiveBuffer = raiseReceiveBuffer(endpoint, buffer);
+    if (state.listening) {
+        state.receiveBuffer = raiseReceiveBuffer(endpoint, buffer);
+        state.receiveBufferShort = grantedBelowAsked(state.receiveBuffer, buffer.bytes);
+    }
     bound.set_value(state);
     if (!state.listening) return;
     if (requestSent.get()) {
@@ -131,6 +135,7 @@ ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const
     const Endpoint endpoint = boundState.get();
     report.listening = endpoint.listening;
     report.receiveBuffer = endpoint.receiveBuffer;
+    report.receiveBufferShort = endpoint.receiveBufferShort;
     report.sent = sendOnce(*frame, host);
     sent.set_value(report.sent);
     worker.join();

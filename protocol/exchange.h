@@ -41,6 +41,9 @@ struct ExchangeReport {
     bool sent = false;        // the datagram left the sending socket
     int datagrams = 0;        // datagrams received during the collection, qualifying or not
     int receiveBuffer = 0;  // receive buffer the kernel granted the endpoint, in bytes as reported
+    // The kernel granted less than the endpoint asked for (the system maximum, net.core.rmem_max
+    // on Linux, capped it): only then does raising that maximum help against dropped replies.
+    bool receiveBufferShort = false;
     // The collection ended at kCollectionCeiling, not after 0.3 s of silence: something kept
     // sending. The replies taken before it are merged.
     bool cutShort = false;

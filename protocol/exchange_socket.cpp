@@ -38,6 +38,15 @@ int raiseReceiveBuffer(QUdpSocket& socket, const ReceiveBufferRequest& request) 
     return socket.socketOption(QAbstractSocket::ReceiveBufferSizeSocketOption).toInt();
 }
 
+bool grantedBelowAsked(int granted, int asked) {
+#if defined(__linux__)
+    // Linux reports twice what it was given (the other half is its bookkeeping).
+    return static_cast<long long>(granted) < 2LL * asked;
+#else
+    return granted < asked;
+#endif
+}
+
 EndpointReader::EndpointReader(QUdpSocket& endpoint)
     : endpoint_(endpoint), buffers_(kBatch * kReceiveBufferLength) {}
 

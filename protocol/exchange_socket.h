@@ -29,6 +29,10 @@ struct ReceiveBufferRequest {
 // not allowed it falls back quietly to the ordinary one, which the system maximum caps.
 int raiseReceiveBuffer(QUdpSocket& socket, const ReceiveBufferRequest& request = {});
 
+// Whether `granted` (as raiseReceiveBuffer returns it) is less than `asked` bytes: the system
+// maximum capped the request, so raising it would help a burst of replies.
+bool grantedBelowAsked(int granted, int asked);
+
 // Reads the datagrams waiting at a bound endpoint. On Linux many per system call (recvmmsg), so
 // that a burst of replies is taken as fast as it arrives and does not overflow the buffer;
 // elsewhere one at a time through Qt.

@@ -6,14 +6,16 @@
 namespace tally {
 
 ui::WindowSpec choiceDialog(std::string title, std::string prompt, std::string listKey,
-                            std::vector<std::string> rows, int listRows) {
+                            std::vector<std::string> rows, int listRows, int focusRow) {
     // Each window that uses this layout names its own translation context; the button is
     // this layout's own.
     ui::Element cancel = ui::button(TR_NOOP("Choice dialog", "Cancel"), {}, 12);
     cancel.context = "Choice dialog";
+    ui::Element list = ui::listBox(std::move(listKey), std::move(rows), 23, listRows);
+    list.focusRow = focusRow;
     return {std::move(title),
             {{ui::label(std::move(prompt))},
-             {ui::listBox(std::move(listKey), std::move(rows), 23, listRows)},
+             {std::move(list)},
              {ui::blank(3, ui::Justify::Right), std::move(cancel)}}};
 }
 

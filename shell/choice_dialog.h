@@ -10,8 +10,9 @@
 
 namespace tally {
 
+// `focusRow`: the row the keyboard focus starts on (-1: the first); it is not chosen.
 ui::WindowSpec choiceDialog(std::string title, std::string prompt, std::string listKey,
-                            std::vector<std::string> rows, int listRows);
+                            std::vector<std::string> rows, int listRows, int focusRow = -1);
 
 // The position of the first row equal to the chosen one; nothing when the close button, "Cancel"
 // or any other event chose no row.

@@ -1,8 +1,20 @@
 #include "shell/exchange_call.h"
 
+#include <algorithm>
+
 #include "shell/notices.h"
 
 namespace tally {
+
+namespace {
+
+bool fromThisComputer(const State& state, const std::string& sender) {
+    return !sender.empty() && (sender == state.NetData.addr ||
+                               std::find(state.ownAddresses.begin(), state.ownAddresses.end(),
+                                         sender) != state.ownAddresses.end());
+}
+
+}  // namespace
 
 void exchange(App& app, const std::string& host, const Command& command) {
     exchangeInto(app, host, command, app.state.Node, app.state.MsgCount);
@@ -24,11 +36,12 @@ void tellAboutExchange(App& app, const ExchangeReport& report, bool noticeWhenDe
     }
     if (report.cutShort && !app.state.noisySenderNoticeShown) {
         app.state.noisySenderNoticeShown = true;
-        app.ui.showNotice(noisySenderNotice(report.busiestSender, app.ownAddress()));
+        app.ui.showNotice(noisySenderNotice(report.busiestSender,
+                                            fromThisComputer(app.state, report.busiestSender)));
     }
     if (report.dropped > 0 && !app.state.droppedNoticeShown) {
         app.state.droppedNoticeShown = true;
-        app.ui.showNotice(droppedRepliesNotice(report.dropped));
+        app.ui.showNotice(droppedRepliesNotice(report.dropped, report.receiveBufferShort));
     }
 }
 

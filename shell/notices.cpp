@@ -43,14 +43,14 @@ ui::Notice portBusyNotice(const std::string& ownAddress) {
 
 namespace {
 
-// Who kept sending, in words: a second program on this computer arrives with the own address as
-// its source, and an unknown sender is never shown as an empty address.
-ui::TextTemplate noisySource(const std::string& sender, const std::string& ownAddress) {
+// Who kept sending, in words: a second program on this computer arrives with one of its addresses
+// as the source, and an unknown sender is never shown as an empty address.
+ui::TextTemplate noisySource(const std::string& sender, bool fromThisComputer) {
     if (sender.empty()) {
         return {TR_NOOP("Noisy sender notice", " Кто-то непрерывно шлёт данные на порт 5454: "),
                 {}};
     }
-    if (sender == ownAddress) {
+    if (fromThisComputer) {
         //: %1 is this computer's own IP address: another program on it keeps sending
         return {TR_NOOP("Noisy sender notice",
                         " Этот компьютер, %1, непрерывно шлёт данные на порт 5454: "),
@@ -63,8 +63,8 @@ ui::TextTemplate noisySource(const std::string& sender, const std::string& ownAd
 
 }  // namespace
 
-ui::Notice noisySenderNotice(const std::string& sender, const std::string& ownAddress) {
-    const ui::TextTemplate noisy = noisySource(sender, ownAddress);
+ui::Notice noisySenderNotice(const std::string& sender, bool fromThisComputer) {
+    const ui::TextTemplate noisy = noisySource(sender, fromThisComputer);
     //: %1 is a number of seconds
     const ui::TextTemplate cut{
         TR_NOOP("Noisy sender notice", " приём ответов прерван через %1 секунды, "),
@@ -80,7 +80,7 @@ ui::Notice noisySenderNotice(const std::string& sender, const std::string& ownAd
             {{0, noisy}, {1, cut}}};
 }
 
-ui::Notice droppedRepliesNotice(int dropped) {
+ui::Notice droppedRepliesNotice(int dropped, bool bufferShort) {
     //: %1 is a number of datagrams
     const ui::TextTemplate lost{
         TR_NOOP("Dropped replies notice",
@@ -89,8 +89,9 @@ ui::Notice droppedRepliesNotice(int dropped) {
     return {TR_NOOP("Dropped replies notice", "Tally replies lost"),
             {lost.filled(),
              TR_NOOP("Dropped replies notice", " список устройств может быть неполным. "),
-             TR_NOOP("Dropped replies notice",
-                     " Увеличьте net.core.rmem_max (см. раздел README о неполадках) ")},
+             bufferShort ? TR_NOOP("Dropped replies notice",
+                                   " Увеличьте net.core.rmem_max (см. раздел README о неполадках) ")
+                         : TR_NOOP("Dropped replies notice", " Повторите поиск устройств ")},
             true,
             5,
             TR_NOOP("Dropped replies notice", "Ok"),

@@ -18,11 +18,13 @@ ui::Notice noNodeNotice();
 // The receiving endpoint could not be bound: commands still leave, but no reply can be heard.
 ui::Notice portBusyNotice(const std::string& ownAddress);
 // A collection was cut short because `sender` kept sending to port 5454; what came before is shown.
-// When `sender` is the own address, the notice names this computer (another program on it).
-ui::Notice noisySenderNotice(const std::string& sender, const std::string& ownAddress = {});
+// When `sender` is one of this computer's addresses, the notice names this computer (another
+// program on it).
+ui::Notice noisySenderNotice(const std::string& sender, bool fromThisComputer = false);
 // `dropped` datagrams were lost at this computer because the receive buffer was full: the list
-// may lack nodes; the cure is a larger net.core.rmem_max.
-ui::Notice droppedRepliesNotice(int dropped);
+// may lack nodes. When the system gave the buffer less than the tool asked for (`bufferShort`),
+// the cure is a larger net.core.rmem_max; otherwise a new search hears the nodes again.
+ui::Notice droppedRepliesNotice(int dropped, bool bufferShort);
 // Firmware older than 43.5 for a command that needs it (brightness, test mode).
 ui::Notice oldFirmwareNotice();
 // A receiver number above 9 on a node that serves 9 receivers.

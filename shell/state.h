@@ -12,6 +12,7 @@
 #include "rules/config_apply.h"
 #include "shell/network.h"
 #include "shell/node_overview.h"
+#include "shell/remembered_interface.h"
 #include "ui/window_port.h"
 
 namespace tally {
@@ -49,6 +50,9 @@ struct State {
     std::array<std::string, 3> ver{"43", "5", "2022"};
     int num = 0;
     std::vector<AddressEntry> interface;
+    // Every IPv4 address of this computer, offered or not (a point-to-point link's too): a
+    // datagram from one of them was sent by a program on this computer.
+    std::vector<std::string> ownAddresses;
     // The chosen address entry; while the operator chooses, the offered list is the start-up
     // dialog's own.
     AddressEntry NetData;
@@ -76,6 +80,8 @@ struct App {
     State& state;
     ui::WindowPort& ui;
     Network& net;
+    // The card chosen in the last run; none: nothing is remembered (tests, the benchmark).
+    RememberedInterface* remembered = nullptr;
 
     NodeRecord& selected() { return state.Node[static_cast<std::size_t>(state.num)]; }
     const std::string& ownAddress() const { return state.NetData.addr; }

@@ -111,9 +111,29 @@ std::optional<Edit> editFor(const std::vector<std::string>& args, std::string& w
     return std::nullopt;
 }
 
+// The running emulator as the nodes a line acts on.
+class EmulatorNodes final : public ControlNodes {
+  public:
+    explicit EmulatorNodes(Emulator& emulator) : emulator_(emulator) {}
+    int count() const override { return emulator_.count(); }
+    int indexOf(const std::string& address) const override { return emulator_.indexOf(address); }
+    void setSilent(int index, bool silent) override { emulator_.setSilent(index, silent); }
+    void editState(int index, const std::function<void(NodeState&)>& edit) override {
+        emulator_.editState(index, edit);
+    }
+
+  private:
+    Emulator& emulator_;
+};
+
 }  // namespace
 
 ControlResult runControlLine(Emulator& emulator, std::string_view line) {
+    EmulatorNodes nodes(emulator);
+    return runControlLine(nodes, line);
+}
+
+ControlResult runControlLine(ControlNodes& emulator, std::string_view line) {
     const std::vector<std::string> args = words(line);
     if (args.empty() || args.front().front() == '#') return {true, ""};
     const std::string& verb = args.front();

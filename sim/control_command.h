@@ -11,6 +11,7 @@
 //
 // Blank lines and lines starting with '#' are skipped.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +26,20 @@ struct ControlResult {
     std::string message;
 };
 
-// Parses one line and applies it to the running emulator. A line with any fault changes nothing.
+// The nodes a control line acts on: the running emulator, or a plain table where no socket is
+// wanted (the fuzz target).
+class ControlNodes {
+  public:
+    virtual ~ControlNodes() = default;
+    virtual int count() const = 0;
+    // The index of the node at `address`, or -1.
+    virtual int indexOf(const std::string& address) const = 0;
+    virtual void setSilent(int index, bool silent) = 0;
+    virtual void editState(int index, const std::function<void(NodeState&)>& edit) = 0;
+};
+
+// Parses one line and applies it to the nodes. A line with any fault changes nothing.
+ControlResult runControlLine(ControlNodes& nodes, std::string_view line);
 ControlResult runControlLine(Emulator& emulator, std::string_view line);
 
 }  // namespace tally::sim

@@ -1,5 +1,6 @@
 #include "tool/startup.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,13 +18,23 @@ namespace {
 constexpr const char* kAddressList = "-LB-";
 
 // Every poll to all nodes goes to the broadcast address, so an entry without one (a point-to-point
-// link) cannot face the nodes and is not offered.
-std::vector<AddressEntry> usableEntries(Network& net) {
+// link, a /32) cannot face the nodes and is not offered.
+std::vector<AddressEntry> usableEntries(const std::vector<AddressEntry>& all) {
     std::vector<AddressEntry> entries;
-    for (AddressEntry& entry : net.addressEntries()) {
-        if (entry.broadcast) entries.push_back(std::move(entry));
+    for (const AddressEntry& entry : all) {
+        if (entry.broadcast) entries.push_back(entry);
     }
     return entries;
+}
+
+// The row of the card chosen last time (its first row, as a choice of that text takes the first),
+// or -1 when nothing is remembered or it is no longer offered.
+int rememberedRow(const App& app, const std::vector<std::string>& offered) {
+    if (!app.remembered) return -1;
+    const std::optional<std::string> last = app.remembered->lastInterface();
+    if (!last) return -1;
+    const auto found = std::find(offered.begin(), offered.end(), *last);
+    return found == offered.end() ? -1 : static_cast<int>(found - offered.begin());
 }
 
 ui::Notice noInterfaceNotice() {
@@ -41,7 +52,9 @@ ui::Notice noInterfaceNotice() {
 // the tool cannot go on.
 void chooseInterfaceAndSearch(App& app) {
     State& state = app.state;
-    state.interface = usableEntries(app.net);
+    const std::vector<AddressEntry> all = app.net.addressEntries();
+    for (const AddressEntry& entry : all) state.ownAddresses.push_back(entry.addr);
+    state.interface = usableEntries(all);
     if (state.interface.empty()) {
         app.ui.showNotice(noInterfaceNotice());
         state.ButtonCancel = 1;
@@ -53,7 +66,7 @@ void chooseInterfaceAndSearch(App& app) {
     // The rows are addresses, shown as they are in every language.
     ui::WindowSpec windowSpec = choiceDialog(TR_NOOP("Net interface", "Net interface"),
                                              TR_NOOP("Net interface", "Выберете сетевой интерфейс"),
-                                             kAddressList, offered, 3);
+                                             kAddressList, offered, 3, rememberedRow(app, offered));
     windowSpec.context = "Net interface";
     const ui::Event event = app.ui.showDialog(windowSpec);
     const std::optional<std::size_t> position = chosenRow(offered, kAddressList, event);
@@ -62,6 +75,7 @@ void chooseInterfaceAndSearch(App& app) {
         return;
     }
     state.NetData = state.interface[*position];
+    if (app.remembered) app.remembered->setLastInterface(state.NetData.addr);
     state.num = 0;
     // The first poll's replies fill the node table; its reply flag is left to the search.
     exchange(app, *state.NetData.broadcast, pollCommand());

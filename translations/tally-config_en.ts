@@ -345,6 +345,10 @@
         <translation> Raise net.core.rmem_max (see the README&apos;s troubleshooting) </translation>
     </message>
     <message>
+        <source> Повторите поиск устройств </source>
+        <translation> Search for the nodes again </translation>
+    </message>
+    <message>
         <source>Tally replies lost</source>
         <translation>Tally replies lost</translation>
     </message>

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -109,12 +111,20 @@ void sizeList(QListWidget& list, const Element& element) {
         element.height > 0 && static_cast<int>(element.entries.size()) > element.height;
     bool scrollsAcross = false;
     if (element.width > 0) {
-        const int inside = textWidth(list, element.width);
+        // As wide as the widest row, so that a row is read without scrolling (the node choice
+        // shows a whole record per row); never narrower than asked, and never wider than the
+        // screen leaves room for: past that a scroll bar and each row's tooltip show the rest.
+        const int outside = frame + 8 + (scrollsDown ? scrollBar : 0);
+        int widest = 0;
         for (int row = 0; row < list.count(); ++row) {
-            scrollsAcross = scrollsAcross ||
-                            list.fontMetrics().horizontalAdvance(list.item(row)->text()) > inside;
+            widest = std::max(widest, list.fontMetrics().horizontalAdvance(list.item(row)->text()));
         }
-        list.setFixedWidth(inside + frame + 8 + (scrollsDown ? scrollBar : 0));
+        const QScreen* screen = list.screen() ? list.screen() : QGuiApplication::primaryScreen();
+        const int room = screen ? screen->availableGeometry().width() * 9 / 10 - outside : widest;
+        const int asked = textWidth(list, element.width);
+        const int inside = std::max(asked, std::min(widest, room));
+        scrollsAcross = widest > inside;
+        list.setFixedWidth(inside + outside);
     }
     if (element.height > 0) {
         // The rows asked for stay visible above a scroll bar for rows wider than the list.

@@ -44,6 +44,11 @@ QWidget* makeList(QWidget& host, const Element& element) {
         // A row wider than the list can still be read whole, one field per line.
         item->setToolTip(fieldPerLineToolTip(item->text()));
     }
+    if (element.focusRow >= 0 && element.focusRow < list->count()) {
+        // Current, not selected: the focus waits there, and nothing is chosen yet.
+        list->setCurrentRow(element.focusRow, QItemSelectionModel::NoUpdate);
+        list->scrollToItem(list->item(element.focusRow));
+    }
     return list;
 }
 

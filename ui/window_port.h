@@ -59,6 +59,9 @@ struct Element {
     std::string context{};
     // Button: a key sequence that presses it ("Ctrl+O"), in Qt's portable text form.
     std::string shortcut{};
+    // ListBox: the row that holds the keyboard focus when the window opens (-1: the first). It
+    // is not chosen: only a click, or Return, Enter or Space on it, chooses it.
+    int focusRow = -1;
 
     // The event a button reports: its key when it has one, else its exact text. Both are source
     // texts: the port translates only what it shows.

@@ -2,6 +2,7 @@
 // (see loopback_plan.h) and aims its request at a node's own address.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "protocol/exchange.h"
 #include "sim/emulator.h"
@@ -353,6 +354,26 @@ TEST(ExchangeUdp, ReceiveBufferIsRaised) {
         writefile(toolAddress(k), nodeAddress(k), opcode::Poll, {}, Node, MsgCount);
     // More than the usual platform default (208 KiB), which holds only a few hundred replies.
     EXPECT_GT(report.receiveBuffer, 212992);
+    // As root (the tests' namespace) the request passes the system maximum and gets it all.
+    if (::geteuid() == 0) {
+        EXPECT_FALSE(report.receiveBufferShort);
+    }
+}
+
+// The system maximum caps an ordinary request: the report says the buffer is below the ask.
+TEST(ExchangeUdp, ReceiveBufferCappedBelowTheAskIsReported) {
+    constexpr int k = 27;
+    sim::EmulatorOptions options = nodesFor(k);
+    options.silent = true;
+    Started nodes(options);
+    ASSERT_TRUE(nodes.ok);
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+    // More than any system maximum allows without privilege, asked without forcing.
+    const ExchangeReport report = writefile(toolAddress(k), nodeAddress(k), opcode::Poll, {}, Node,
+                                            MsgCount, {1 << 30, false});
+    EXPECT_TRUE(report.listening);
+    EXPECT_TRUE(report.receiveBufferShort) << report.receiveBuffer;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "shell/direct_commands.h"
 #include "tests/shell/shell_harness.h"
+#include "tool/startup.h"
 
 namespace tally::testing {
 namespace {
@@ -50,9 +51,38 @@ INSTANTIATE_TEST_SUITE_P(
                       NoisyCase{"Unknown", "", " Кто-то непрерывно шлёт данные на порт 5454: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DroppedReplies, ToldOncePerRunWithTheCountAndTheCure) {
+// A second address of this computer (a point-to-point link, not offered) is this computer too.
+TEST(NoisySenderNotice, NamesThisComputerForAnyOfItsAddresses) {
+    Harness h;
+    h.net.entries = {{kOwn, kBroadcast}, {"127.0.0.9", std::nullopt}};
+    h.net.noisySender = "127.0.0.9";
+    h.port.answerDialog(ScriptedPort::press("-LB-", {{"-LB-", kOwn}}));
+    h.nodes = {{"127.0.0.7", nodeState(7)}};
+
+    runTool(h.app);
+
+    ASSERT_EQ(h.port.notices.size(), 1u);
+    EXPECT_EQ(h.port.notices[0].lines[0],
+              " Этот компьютер, 127.0.0.9, непрерывно шлёт данные на порт 5454: ");
+}
+
+struct DroppedCase {
+    const char* name;
+    bool bufferShort;
+    std::string advice;  // the notice's last line
+};
+
+void PrintTo(const DroppedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DroppedReplies : public ::testing::TestWithParam<DroppedCase> {};
+
+TEST_P(DroppedReplies, ToldOncePerRunWithTheCountAndTheCureThatHelps) {
+    const DroppedCase& c = GetParam();
     Harness h;
     h.knowNodes({{"127.0.0.7", nodeState(7)}});
+    h.net.receiveBufferShort = c.bufferShort;
     h.net.dropped = 0;
     onSendUpdate(h.app);
     EXPECT_TRUE(h.port.notices.empty());
@@ -67,8 +97,18 @@ TEST(DroppedReplies, ToldOncePerRunWithTheCountAndTheCure) {
     EXPECT_EQ(notice.title, "Tally replies lost");
     ASSERT_EQ(notice.lines.size(), 3u);
     EXPECT_NE(notice.lines[0].find(" 37 "), std::string::npos) << notice.lines[0];
-    EXPECT_NE(notice.lines[2].find("net.core.rmem_max"), std::string::npos) << notice.lines[2];
+    EXPECT_EQ(notice.lines[2], c.advice);
 }
+
+INSTANTIATE_TEST_SUITE_P(Buffers, DroppedReplies,
+                         ::testing::Values(
+                             // The system maximum capped the buffer: raising it helps.
+                             DroppedCase{
+                                 "BelowWhatWasAsked", true,
+                                 " Увеличьте net.core.rmem_max (см. раздел README о неполадках) "},
+                             // The buffer got all it asked for: a larger maximum changes nothing.
+                             DroppedCase{"AllThatWasAsked", false, " Повторите поиск устройств "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tally::testing

@@ -193,3 +193,88 @@ TEST(Startup, RefusedChoiceOfNodeEndsWithoutReadingEvents) {
 
 }  // namespace
 }  // namespace tally::testing
+
+namespace tally::testing {
+namespace {
+
+class FakeRemembered : public RememberedInterface {
+  public:
+    std::optional<std::string> last;
+    int writes = 0;
+    std::optional<std::string> lastInterface() const override { return last; }
+    void setLastInterface(const std::string& addr) override {
+        last = addr;
+        ++writes;
+    }
+};
+
+// The first dialog's focus starts on the card chosen last time; nothing is chosen for the
+// operator, and the choice that is made is what the next run remembers.
+struct RememberedCase {
+    const char* name;
+    std::optional<std::string> last;
+    int focusRow;
+};
+
+void PrintTo(const RememberedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RememberedInterfaceFocus : public ::testing::TestWithParam<RememberedCase> {};
+
+const std::vector<AddressEntry> kThreeCards = {{"127.0.0.1", "127.255.255.255"},
+                                               {"127.0.0.9", std::nullopt},
+                                               {"127.0.0.2", "127.255.255.255"},
+                                               {"127.0.0.3", "127.255.255.255"},
+                                               {"127.0.0.2", "127.0.0.255"}};
+
+TEST_P(RememberedInterfaceFocus, StartsOnTheLastChoiceAndChoosesNothing) {
+    const RememberedCase& c = GetParam();
+    Harness h;
+    FakeRemembered remembered;
+    remembered.last = c.last;
+    h.app.remembered = &remembered;
+    h.net.entries = kThreeCards;
+
+    runTool(h.app);  // the scripted dialog is closed: no row chosen
+
+    ASSERT_EQ(h.port.dialogs.size(), 1u);
+    const ui::Element& list = h.port.dialogs[0].rows[1][0];
+    EXPECT_EQ(list.key, "-LB-");
+    EXPECT_EQ(list.entries,
+              (std::vector<std::string>{"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.2"}));
+    EXPECT_EQ(list.focusRow, c.focusRow);
+    EXPECT_EQ(h.state.ButtonCancel, 1);
+    EXPECT_TRUE(h.net.sent.empty());
+    EXPECT_EQ(remembered.writes, 0);
+    EXPECT_EQ(remembered.last, c.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Remembered, RememberedInterfaceFocus,
+    ::testing::Values(RememberedCase{"Nothing", std::nullopt, -1},
+                      RememberedCase{"ThirdRow", "127.0.0.3", 2},
+                      // The same text twice: the first row, as a choice of that text takes it.
+                      RememberedCase{"FirstOfTwoSameTexts", "127.0.0.2", 1},
+                      // A card that is gone, or one that is no longer offered.
+                      RememberedCase{"NoLongerPresent", "192.0.2.7", -1},
+                      RememberedCase{"NotOffered", "127.0.0.9", -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RememberedInterfaceFocus, TheChoiceMadeIsRemembered) {
+    Harness h;
+    FakeRemembered remembered;
+    remembered.last = "127.0.0.3";
+    h.app.remembered = &remembered;
+    h.net.entries = kThreeCards;
+    h.port.answerDialog(chooseRow("127.0.0.2"));
+
+    runTool(h.app);
+
+    EXPECT_EQ(h.state.NetData, (AddressEntry{"127.0.0.2", "127.255.255.255"}));
+    EXPECT_EQ(remembered.last, "127.0.0.2");
+    EXPECT_EQ(remembered.writes, 1);
+}
+
+}  // namespace
+}  // namespace tally::testing

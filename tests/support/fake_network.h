@@ -31,6 +31,8 @@ class FakeNetwork : public Network {
     // Datagrams the kernel dropped at the endpoint in every collection (-1: the platform does not
     // tell).
     int dropped = -1;
+    // The system gave the receive buffer less than the tool asked for.
+    bool receiveBufferShort = false;
 
     // Datagrams that arrive during the collection of a frame: sender address text and bytes.
     struct Datagram {
@@ -50,6 +52,7 @@ class FakeNetwork : public Network {
         if (!frame) return report;
         report.frameBuilt = true;
         report.listening = !portBusy;
+        report.receiveBufferShort = report.listening && receiveBufferShort;
         report.sent = true;
         sent.push_back({IPlisten, host, SOpcode, Smsg, *frame});
         if (portBusy || !replies) return report;

@@ -10,9 +10,11 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
 
 #include "shell/device_search.h"
 #include "shell/main_window.h"
@@ -21,6 +23,7 @@
 #include "shell/state.h"
 #include "tests/support/no_network.h"
 #include "tests/ui/modal.h"
+#include "tool/startup.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
 #include "ui/x11_color.h"
@@ -214,6 +217,93 @@ TEST(NodeChooserLook, KeysReachTheThirdNode) {
     EXPECT_FALSE(event.closed);
     EXPECT_EQ(event.name, "-NewNode-");
     EXPECT_EQ(event.text("-NewNode-"), nodeLine(kThreeNodes[2]));
+}
+
+// The real chooser is as wide as its rows as far as the screen allows, in node-table order.
+TEST(NodeChooserLook, WideEnoughForItsRowsInTableOrder) {
+    ui::applyTheme(*qApp);
+    ui::QtWindowPort windows;
+    std::vector<QString> rows;
+    int viewport = 0;
+    int widest = 0;
+    int room = 0;
+    tally::testing::whenModalShown([&](QWidget& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = tally::testing::childByKey<QListWidget>(dialog, "-NewNode-");
+        for (int row = 0; row < list->count(); ++row) {
+            rows.push_back(list->item(row)->text());
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(rows.back()));
+        }
+        viewport = list->viewport()->width();
+        room = dialog.screen()->availableGeometry().width() * 9 / 10;
+        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/dialog_choose_node.png")));
+        }
+        dialog.close();
+    });
+    windows.showDialog(nodeChoiceDialog(kThreeNodes));
+
+    ASSERT_EQ(rows.size(), kThreeNodes.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].toStdString(), nodeLine(kThreeNodes[i]));
+    }
+    // The whole row, or as much as the screen leaves room for.
+    EXPECT_GE(viewport, std::min(widest, room - 40));
+}
+
+// The real first dialog of a run whose last choice was the second card: the focus waits there,
+// nothing is chosen, and closing the dialog sends nothing.
+TEST(NetInterfaceLook, FocusStartsOnTheLastChoice) {
+    class Cards : public Network {
+      public:
+        std::vector<AddressEntry> addressEntries() override {
+            return {{"127.0.0.1", "127.255.255.255"},
+                    {"192.168.10.5", "192.168.10.255"},
+                    {"10.8.0.2", std::nullopt},
+                    {"172.16.0.9", "172.16.255.255"}};
+        }
+        ExchangeReport writefile(const std::string&, const std::string&, const Opcode&,
+                                 const Payload&, NodeTable&, int&) override {
+            ++sent;
+            return {};
+        }
+        int sent = 0;
+    };
+    class LastChoice : public RememberedInterface {
+      public:
+        std::optional<std::string> lastInterface() const override { return "192.168.10.5"; }
+        void setLastInterface(const std::string&) override { ++writes; }
+        int writes = 0;
+    };
+    ui::applyTheme(*qApp);
+    ui::QtWindowPort windows;
+    Cards cards;
+    LastChoice last;
+    State state;
+    App app{state, windows, cards, &last};
+    QString focused;
+    int selected = -1;
+    tally::testing::whenModalShown([&](QWidget& dialog) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto* list = tally::testing::childByKey<QListWidget>(dialog, "-LB-");
+        if (list->hasFocus() && list->currentItem()) focused = list->currentItem()->text();
+        selected = static_cast<int>(list->selectedItems().size());
+        const QString dir = qEnvironmentVariable("TALLY_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            EXPECT_TRUE(dialog.grab().save(dir + QStringLiteral("/dialog_net_interface.png")));
+        }
+        dialog.close();
+    });
+    runTool(app);
+
+    EXPECT_EQ(focused, QStringLiteral("192.168.10.5"));
+    EXPECT_EQ(selected, 0);
+    EXPECT_EQ(cards.sent, 0);
+    EXPECT_EQ(last.writes, 0);
+    EXPECT_EQ(state.ButtonCancel, 1);
 }
 
 // Every colour the main window wears is a name X11 knows, so none falls back unnoticed.

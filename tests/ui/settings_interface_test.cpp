@@ -1,0 +1,59 @@
+// The card chosen last time survives the run: written to the tool's settings file under the key
+// "startup/lastInterface" and read back by a fresh object, as the next run reads it. The user
+// scope points at a temporary folder, so the real user's settings are never touched.
+
+#include "app/settings_interface.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace tally {
+namespace {
+
+class SettingsInterfaceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
+    }
+    QString file() const {
+        return folder_.path() + QStringLiteral("/tally-config/tally-config.conf");
+    }
+
+    QTemporaryDir folder_;
+};
+
+TEST_F(SettingsInterfaceTest, NothingRememberedAtFirst) {
+    EXPECT_EQ(SettingsInterface().lastInterface(), std::nullopt);
+}
+
+TEST_F(SettingsInterfaceTest, TheChoiceIsReadBackByTheNextRun) {
+    SettingsInterface().setLastInterface("192.168.1.5");
+    EXPECT_EQ(SettingsInterface().lastInterface(), "192.168.1.5");
+    SettingsInterface().setLastInterface("10.0.0.7");
+    EXPECT_EQ(SettingsInterface().lastInterface(), "10.0.0.7");
+
+    // In the tool's own file, beside what other parts of the tool keep there.
+    ASSERT_TRUE(QFile::exists(file()));
+    QSettings written(file(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("startup/lastInterface")).toString(),
+              QStringLiteral("10.0.0.7"));
+}
+
+TEST_F(SettingsInterfaceTest, OtherKeysOfTheFileStay) {
+    {
+        QSettings other(QStringLiteral("tally-config"), QStringLiteral("tally-config"));
+        other.setValue(QStringLiteral("files/lastFolder"), QStringLiteral("/tmp/shows"));
+    }
+    SettingsInterface().setLastInterface("192.168.1.5");
+    QSettings written(file(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("files/lastFolder")).toString(),
+              QStringLiteral("/tmp/shows"));
+}
+
+}  // namespace
+}  // namespace tally
