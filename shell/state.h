@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "protocol/node.h"
 #include "rules/config_apply.h"
+#include "rules/studio_plan.h"
 #include "shell/network.h"
 #include "shell/node_overview.h"
 #include "shell/remembered_interface.h"
@@ -44,6 +46,9 @@ struct OverviewState {
     // the next poll that can), a choice that was refused (until the next poll or choice).
     ui::TextTemplate skipped;
     ui::TextTemplate refused;
+    // The studio plan the overview holds (opened or saved by the operator), and its file.
+    std::optional<StudioPlan> plan;
+    std::string planFile;
 };
 
 struct State {

@@ -176,6 +176,15 @@ inline constexpr const char* kOverviewTick = "-OverviewTick-";        // its tim
 inline constexpr const char* kOverviewChoose = "-OverviewChoose-";    // Return or double-click
 inline constexpr const char* kOverviewSave = "-OverviewSave-";    // save the row's configuration
 inline constexpr const char* kOverviewApply = "-OverviewApply-";  // apply a file to the row
+// The studio plan: open and save it, a name edited in the table (the event's text under
+// kOverviewNameKey is the new name), a planned row that does not answer replaced by a spare, and
+// every planned node brought to its entry.
+inline constexpr const char* kOverviewOpenPlan = "-OverviewOpenPlan-";
+inline constexpr const char* kOverviewSavePlan = "-OverviewSavePlan-";
+inline constexpr const char* kOverviewRename = "-OverviewRename-";
+inline constexpr const char* kOverviewReplace = "-OverviewReplace-";
+inline constexpr const char* kOverviewBringToPlan = "-OverviewBringToPlan-";
+inline constexpr const char* kOverviewNameKey = "-OverviewName-";
 // The event's text under this key is the id of the row it is about ("" when none is current).
 inline constexpr const char* kOverviewRowKey = "-OverviewRow-";
 
