@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include "rules/record_text.h"
+
 namespace tally::cli {
 
 namespace {
@@ -18,10 +20,6 @@ std::string listed(const std::vector<std::string>& items) {
         text += items[i];
     }
     return text;
-}
-
-std::string macText(const FindingNode& node) {
-    return node.MACad[0] + ":" + node.MACad[1];
 }
 
 std::string network(const Finding& finding, std::size_t first) {
@@ -44,6 +42,11 @@ std::string findingText(const Finding& finding) {
             if (why == "unset") return switcher + " is not set";
             if (why == "broadcast") return switcher + " is the broadcast address";
             if (why == "own") return switcher + " is the node's own address";
+            if (why == "network-address")
+                return switcher + " is the address of the network " + network(finding, 2) +
+                       " itself, not of a host";
+            if (why == "network-broadcast")
+                return switcher + " is the broadcast address of the network " + network(finding, 2);
             return switcher + " is the address of another node";
         }
         case FindingKind::TestMode:
@@ -84,7 +87,7 @@ std::string findingLine(const Finding& finding) {
     std::string line = finding.severity == Severity::Problem ? "problem: " : "note: ";
     for (std::size_t i = 0; i < finding.nodes.size(); ++i) {
         if (i > 0) line += ", ";
-        line += finding.nodes[i].address + " (" + macText(finding.nodes[i]) + ")";
+        line += finding.nodes[i].address + " (" + macText(finding.nodes[i].MACad) + ")";
     }
     return line + ": " + findingText(finding);
 }
@@ -96,7 +99,7 @@ QJsonArray findingsJson(const std::vector<Finding>& findings) {
         for (const FindingNode& node : finding.nodes) {
             nodes.append(
                 QJsonObject{{QStringLiteral("address"), QString::fromStdString(node.address)},
-                            {QStringLiteral("mac"), QString::fromStdString(macText(node))}});
+                            {QStringLiteral("mac"), QString::fromStdString(macText(node.MACad))}});
         }
         QJsonArray values;
         for (const std::string& text : finding.values) values.append(QString::fromStdString(text));

@@ -825,6 +825,14 @@
         <source>Опрос в %1: ответили %2 из %3</source>
         <translation>Poll at %1: %2 of %3 answered</translation>
     </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 — адрес самой сети %3/%4</source>
+        <translation>Problem: %1 has switcher address %2, the address of the network %3/%4 itself</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 — широковещательный адрес сети %3/%4</source>
+        <translation>Problem: %1 has switcher address %2, the broadcast address of the network %3/%4</translation>
+    </message>
 </context>
 <context>
     <name>Port busy notice</name>
