@@ -40,12 +40,14 @@ std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const st
 }
 
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
-                       NodeTable Node) {
+                       NodeTable Node, bool warnSameMac) {
     Exchanged exchanged;
     exchanged.Node = std::move(Node);
     exchanged.report =
         writefile(own, host, command.opcode, command.payload, exchanged.Node, exchanged.MsgCount);
-    for (const std::string& warning : exchangeWarnings(exchanged.report, own, host)) {
+    ExchangeReport told = exchanged.report;
+    if (!warnSameMac) told.sameMac.clear();
+    for (const std::string& warning : exchangeWarnings(told, own, host)) {
         std::cerr << "tally-cli: warning: " << warning << '\n';
     }
     return exchanged;
