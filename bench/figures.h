@@ -52,6 +52,10 @@ Figure soak(int exchanges);
 // The pre-show check over `nodes` nodes that give every kind of finding: median time of one run.
 Figure preShowCheckTime(int nodes);
 
+// The overview's rows taking one poll of `nodes` nodes that are all known already (the fold every
+// view shares): median time.
+Figure overviewFoldTime(int nodes);
+
 // The real `tally-cli watch` in a child process against `nodes` emulated nodes, with one channel
 // changed before each of `rounds` polls: its CPU time per poll, and that every change was printed
 // once.

@@ -2,7 +2,7 @@
 // goals. Loopback only.
 //   tally-bench            the figures
 //   tally-bench --soak [N] N consecutive exchanges (default 10000; 0.3 s each, so about 50 min)
-//   tally-bench --check    the pre-show check's figure alone (no network)
+//   tally-bench --check    the pre-show check's figure and the overview's fold alone (no network)
 //   tally-bench --merge    the decode-and-merge figures alone (no sockets, no child processes)
 //   tally-bench --startup  the start-up figure alone
 //   tally-bench --overview the overview and peak-memory figures alone (1,022 nodes)
@@ -82,11 +82,13 @@ int main(int argc, char** argv) {
         figures.push_back(broadcastRound(1022, 10, stockUnprivilegedBuffer()));
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
         figures.push_back(preShowCheckTime(1022));
+        figures.push_back(overviewFoldTime(4094));
         figures.push_back(startupTime(5));
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
         figures.push_back(watchCpuPerPoll(254, 10));
     } else if (mode == "--check") {
         figures.push_back(preShowCheckTime(1022));
+        figures.push_back(overviewFoldTime(4094));
     } else if (mode == "--overview") {
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
     } else {

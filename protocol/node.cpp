@@ -96,10 +96,6 @@ bool firmwareAtLeast435(const std::array<std::string, 2>& FW_NAMBER) {
     return firmwareAtLeast(FW_NAMBER, 5);
 }
 
-bool testModeOn(const NodeRecord& record) {
-    return record.testmode == 1;
-}
-
 std::string bytes_to_short(int high, int low) {
     char text[8];
     std::snprintf(text, sizeof text, "%02x%02x", static_cast<unsigned>(high & 0xFF),

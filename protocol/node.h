@@ -58,10 +58,6 @@ std::optional<int> channelNumber(int code);
 bool firmwareAtLeast434(const std::array<std::string, 2>& FW_NAMBER);
 bool firmwareAtLeast435(const std::array<std::string, 2>& FW_NAMBER);
 
-// Test mode is on only when the node reports 1; any other byte (2 included) is off, as the main
-// window's test button shows it. Every view and check asks here.
-bool testModeOn(const NodeRecord& record);
-
 // "2100" for high byte 0x21, low byte 0x00.
 std::string bytes_to_short(int high, int low);
 

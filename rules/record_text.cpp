@@ -4,6 +4,10 @@
 
 namespace tally {
 
+bool testModeOn(const NodeRecord& record) {
+    return record.testmode == 1;
+}
+
 std::string macText(const std::array<std::string, 2>& MACad) {
     return MACad[0] + ":" + MACad[1];
 }

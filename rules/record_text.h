@@ -12,6 +12,10 @@
 
 namespace tally {
 
+// Test mode is on only when the node reports 1; any other byte (2 included) is off, as the main
+// window's test button shows it. Every view and check asks here.
+bool testModeOn(const NodeRecord& record);
+
 // "0x1a:0x1": a MAC pair as one text.
 std::string macText(const std::array<std::string, 2>& MACad);
 // "43.5".

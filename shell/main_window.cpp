@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/record_text.h"
 #include "ui/elements.h"
 #include "ui/tr_noop.h"
 
