@@ -56,6 +56,21 @@ Figure preShowCheckTime(int nodes);
 // plan finding: median time of one run, and the time to read the plan file beside it.
 Figure planCheckTime(int nodes);
 
+// The overview's rows taking one poll of `nodes` nodes that are all known already (the fold every
+// view shares): median time.
+Figure overviewFoldTime(int nodes);
+
+// The real `tally-cli watch` in a child process against `nodes` emulated nodes, with one channel
+// changed before each of `rounds` polls: its CPU time per poll, and that every change was printed
+// once.
+Figure watchCpuPerPoll(int nodes, int rounds);
+
+// `rounds` watch rounds (broadcast poll and fold into the known nodes, as watch runs them) against
+// eight emulated nodes with one channel changed in each: open files, threads and resident memory
+// after the first round and after the last, and whether every change was reported exactly once.
+// About 0.3 s per round, so it runs only when asked for.
+Figure watchSoak(int rounds);
+
 // The real tool in a child process: median time from the process spawn to the main window filled
 // with one node, as a ratio to the 0.6 s of the two start-up collections.
 Figure startupTime(int runs);

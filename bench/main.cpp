@@ -10,6 +10,9 @@
 //   tally-bench --overview-soak [SECONDS [NODES]]
 //                          the overview ticking every second for SECONDS (default 3600) against
 //                          NODES nodes (default 254) that change: memory, rows, responsiveness
+//   tally-bench --watch    tally-cli watch's CPU time per poll of 254 nodes alone
+//   tally-bench --watch-soak [N] N watch rounds with a change in each (default 10000; about 0.3 s
+//                          each, so about 50 min)
 
 #include <algorithm>
 #include <cstdio>
@@ -64,6 +67,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         figures.push_back(soak(exchanges));
+    } else if (mode == "--watch-soak") {
+        const int rounds = argc > 2 ? std::atoi(argv[2]) : 10000;
+        if (rounds < 1) {
+            std::fprintf(stderr, "usage: tally-bench --watch-soak [N], N >= 1\n");
+            return 2;
+        }
+        figures.push_back(watchSoak(rounds));
+    } else if (mode == "--watch") {
+        figures.push_back(watchCpuPerPoll(254, 10));
     } else if (mode == "--merge") {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
     } else if (mode == "--startup") {
@@ -77,11 +89,14 @@ int main(int argc, char** argv) {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
         figures.push_back(preShowCheckTime(1022));
         figures.push_back(planCheckTime(1022));
+        figures.push_back(overviewFoldTime(4094));
         figures.push_back(startupTime(5));
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
+        figures.push_back(watchCpuPerPoll(254, 10));
     } else if (mode == "--check") {
         figures.push_back(preShowCheckTime(1022));
         figures.push_back(planCheckTime(1022));
+        figures.push_back(overviewFoldTime(4094));
     } else if (mode == "--overview") {
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
     } else if (mode == "--overview-soak") {
@@ -97,8 +112,8 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(
             stderr,
-            "usage: tally-bench [--soak [N] | --check | --merge | --startup | --overview | "
-            "--overview-soak [SECONDS [NODES]]]\n");
+            "usage: tally-bench [--soak [N] | --watch-soak [N] | --watch | --check | --merge | "
+            "--startup | --overview | --overview-soak [SECONDS [NODES]]]\n");
         return 2;
     }
     print(figures);

@@ -2,6 +2,8 @@
 
 #include <QJsonObject>
 
+#include "rules/record_text.h"
+
 namespace tally::cli {
 
 namespace {
@@ -20,14 +22,10 @@ std::string listed(const std::vector<std::string>& items) {
     return text;
 }
 
-std::string macText(const FindingNode& node) {
-    return node.MACad[0] + ":" + node.MACad[1];
-}
-
 // "Cam 3 (127.0.0.12, 0x1a:0x5)" for a planned node, else "127.0.0.12 (0x1a:0x5)".
 std::string nodeText(const FindingNode& node) {
-    if (!node.name.empty()) return node.name + " (" + node.address + ", " + macText(node) + ")";
-    return node.address + " (" + macText(node) + ")";
+    if (!node.name.empty()) return node.name + " (" + node.address + ", " + macText(node.MACad) + ")";
+    return node.address + " (" + macText(node.MACad) + ")";
 }
 
 // "channel 2, plan 4": the node's value first, then the plan's.
@@ -61,6 +59,11 @@ std::string findingText(const Finding& finding) {
             if (why == "unset") return switcher + " is not set";
             if (why == "broadcast") return switcher + " is the broadcast address";
             if (why == "own") return switcher + " is the node's own address";
+            if (why == "network-address")
+                return switcher + " is the address of the network " + network(finding, 2) +
+                       " itself, not of a host";
+            if (why == "network-broadcast")
+                return switcher + " is the broadcast address of the network " + network(finding, 2);
             return switcher + " is the address of another node";
         }
         case FindingKind::TestMode:
@@ -124,7 +127,7 @@ QJsonArray findingsJson(const std::vector<Finding>& findings) {
         QJsonArray nodes;
         for (const FindingNode& node : finding.nodes) {
             QJsonObject named{{QStringLiteral("address"), QString::fromStdString(node.address)},
-                              {QStringLiteral("mac"), QString::fromStdString(macText(node))}};
+                              {QStringLiteral("mac"), QString::fromStdString(macText(node.MACad))}};
             // Only a planned node has a name; without a plan the objects stay as they were.
             if (!node.name.empty())
                 named.insert(QStringLiteral("name"), QString::fromStdString(node.name));

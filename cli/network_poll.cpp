@@ -8,7 +8,7 @@
 
 namespace tally::cli {
 
-NetworkPoll pollNetwork(const Invocation& call) {
+NetworkPoll pollNetwork(const Invocation& call, PollVoice voice) {
     NetworkPoll poll;
     if (!call.own.broadcast) {
         std::cerr << "tally-cli: " << call.own.addr
@@ -17,9 +17,11 @@ NetworkPoll pollNetwork(const Invocation& call) {
         poll.exitCode = kBadUsage;
         return poll;
     }
-    const Exchanged polled = exchangeWith(call.own.addr, *call.own.broadcast, pollCommand());
-    if (const std::optional<int> held = portHeld(polled, call.own.addr)) {
-        poll.exitCode = *held;
+    const Exchanged polled = exchangeWith(call.own.addr, *call.own.broadcast, pollCommand(),
+                                          placeholderTable(), voice.sameMac);
+    if (!polled.report.listening) {
+        if (voice.portHeld) portHeld(polled, call.own.addr);
+        poll.exitCode = kPortHeld;
         return poll;
     }
     poll.records = answeredRecords(polled.Node);

@@ -19,7 +19,13 @@ struct NetworkPoll {
     std::optional<int> exitCode;
 };
 
-NetworkPoll pollNetwork(const Invocation& call);
+// What a poll says on standard error besides its result.
+struct PollVoice {
+    bool portHeld = true;  // the message that comes with exit code 4
+    bool sameMac = true;   // the warning about a MAC pair heard from several addresses
+};
+
+NetworkPoll pollNetwork(const Invocation& call, PollVoice voice = {});
 
 // The interface the check judges addresses against: --from and its netmask.
 InterfaceScope scopeOf(const Invocation& call);

@@ -48,17 +48,19 @@ std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const st
 }
 
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
-                       NodeTable Node) {
+                       NodeTable Node, bool warnSameMac) {
     Exchanged exchanged;
     exchanged.Node = std::move(Node);
     exchanged.report =
         writefile(own, host, command.opcode, command.payload, exchanged.Node, exchanged.MsgCount);
+    ExchangeReport told = exchanged.report;
+    if (!warnSameMac) told.sameMac.clear();
     // Only a cut-short collection names its sender, so only then are the addresses read.
     std::vector<std::string> thisComputer;
     if (exchanged.report.cutShort) {
         for (const SystemAddress& address : systemAddresses()) thisComputer.push_back(address.addr);
     }
-    for (const std::string& warning : exchangeWarnings(exchanged.report, own, host, thisComputer)) {
+    for (const std::string& warning : exchangeWarnings(told, own, host, thisComputer)) {
         std::cerr << "tally-cli: warning: " << warning << '\n';
     }
     return exchanged;

@@ -21,9 +21,10 @@ struct Exchanged {
 };
 
 // One exchange from `own` to `host`, merging replies into `Node`; prints exchangeWarnings on
-// standard error.
+// standard error (without the one about MAC pairs from several addresses unless `warnSameMac`:
+// watch says that on standard output, once).
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
-                       NodeTable Node = placeholderTable());
+                       NodeTable Node = placeholderTable(), bool warnSameMac = true);
 
 // When the exchange could not bind port 5454 on the own address (another program holds it), prints
 // why and returns kPortHeld.

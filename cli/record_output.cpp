@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "rules/node_commands.h"
+#include "rules/record_text.h"
 
 namespace tally::cli {
 
@@ -13,33 +14,6 @@ namespace {
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
-}
-
-std::string firmwareText(const NodeRecord& record) {
-    return record.FW_NAMBER[0] + "." + record.FW_NAMBER[1];
-}
-
-std::string macText(const NodeRecord& record) {
-    return record.MACad[0] + ":" + record.MACad[1];
-}
-
-// A mode that has no name (a newer firmware's) shows as its number.
-std::string modeText(const NodeRecord& record) {
-    const std::string name = modeName(record.Mixer_type);
-    return name.empty() ? std::to_string(record.Mixer_type) : name;
-}
-
-std::string inputsText(const NodeRecord& record) {
-    std::string inputs;
-    for (int n = kFirstReceiver; n <= kLastReceiver; ++n) {
-        if (n > kFirstReceiver) inputs += ',';
-        inputs += std::to_string(record.Tally_Ren[static_cast<std::size_t>(n)]);
-    }
-    return inputs;
-}
-
-std::string onOff(int value) {
-    return value != 0 ? "on" : "off";
 }
 
 // Numeric order of dotted-decimal addresses.
@@ -56,7 +30,7 @@ QJsonObject recordJson(const NodeRecord& record) {
     }
     return QJsonObject{
         {QStringLiteral("address"), text(record.addr.value_or(""))},
-        {QStringLiteral("mac"), text(macText(record))},
+        {QStringLiteral("mac"), text(macText(record.MACad))},
         {QStringLiteral("firmware"), text(firmwareText(record))},
         {QStringLiteral("mode"), text(modeText(record))},
         {QStringLiteral("multiMode"), record.Multi_Mode == 1},
@@ -66,7 +40,7 @@ QJsonObject recordJson(const NodeRecord& record) {
         {QStringLiteral("dhcp"), record.DHCP != 0},
         {QStringLiteral("switcher"), text(record.IP_ATEM)},
         {QStringLiteral("configuredAddress"), text(record.addrEPP)},
-        {QStringLiteral("testMode"), record.testmode != 0},
+        {QStringLiteral("testMode"), testModeOn(record)},
     };
 }
 
@@ -94,11 +68,18 @@ std::string recordTable(std::vector<NodeRecord> records) {
                                                 "CHANNEL", "RECEIVERS", "DHCP", "SWITCHER",
                                                 "CONFIGURED", "TEST", "INPUTS"}};
     for (const NodeRecord& record : records) {
-        rows.push_back({record.addr.value_or(""), macText(record), firmwareText(record),
-                        modeText(record), record.Multi_Mode == 1 ? "yes" : "no",
-                        std::to_string(record.Channel), std::to_string(record.Tally_Ren[0]),
-                        onOff(record.DHCP), record.IP_ATEM, record.addrEPP, onOff(record.testmode),
-                        inputsText(record)});
+        // The words of the fields as every view writes them; the table adds the MAC pair.
+        const auto fields = recordFields(record);
+        auto field = [&](const char* name) {
+            for (const auto& [key, value] : fields) {
+                if (key == name) return value;
+            }
+            return std::string();
+        };
+        rows.push_back({field("address"), macText(record.MACad), field("firmware"), field("mode"),
+                        field("multiMode"), field("channel"), field("receivers"), field("dhcp"),
+                        field("switcher"), field("configuredAddress"), field("testMode"),
+                        field("inputs")});
     }
     return alignedColumns(rows);
 }

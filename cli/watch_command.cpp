@@ -1,6 +1,10 @@
 // tally-cli watch: polls every node again and again and prints what changed, until Ctrl+C.
+// It runs for a whole show: a round that cannot listen (another program holds the reply port for
+// a moment) is skipped with one line and judges no node; only a first poll that cannot listen
+// ends it.
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <chrono>
@@ -10,8 +14,10 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
+#include "cli/finding_output.h"
 #include "cli/network_poll.h"
 #include "rules/node_changes.h"
+#include "rules/record_text.h"
 
 namespace tally::cli {
 
@@ -21,10 +27,6 @@ volatile std::sig_atomic_t stopAsked = 0;
 
 extern "C" void askToStop(int) {
     stopAsked = 1;
-}
-
-std::string macText(const FindingNode& node) {
-    return node.MACad[0] + ":" + node.MACad[1];
 }
 
 std::string changeText(const NodeChange& change) {
@@ -37,28 +39,100 @@ std::string changeText(const NodeChange& change) {
             return "answered again";
         case ChangeKind::FieldChanged:
             return change.field + " " + change.before + " -> " + change.after;
+        case ChangeKind::SameMacStarted:
+        case ChangeKind::SameMacEnded:
+            break;  // said as a finding (below)
     }
     return changeId(change.kind);
 }
 
+QString text(const std::string& value) {
+    return QString::fromStdString(value);
+}
+
+void printJson(const QJsonObject& object) {
+    std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+}
+
+// The check's own finding for a MAC pair heard from several addresses, so that the log and
+// `tally-cli check` word it alike.
+Finding sameMacFinding(const NodeChange& change) {
+    const std::vector<Finding> findings =
+        preShowCheck({}, {}, {SameMacSenders{change.node.MACad, change.addresses}});
+    return findings.empty() ? Finding{} : findings.front();
+}
+
+void printSameMac(const NodeChange& change, const QDateTime& when, bool json) {
+    const std::string mac = macText(change.node.MACad);
+    const bool started = change.kind == ChangeKind::SameMacStarted;
+    if (json) {
+        QJsonObject object;
+        if (started) {
+            object = findingsJson({sameMacFinding(change)}).at(0).toObject();
+            object.insert(QStringLiteral("event"), QStringLiteral("finding"));
+        } else {
+            object = QJsonObject{
+                {QStringLiteral("event"), QStringLiteral("finding-ended")},
+                {QStringLiteral("kind"), text(findingId(FindingKind::SameMacTwoAddresses))},
+                {QStringLiteral("mac"), text(mac)},
+                {QStringLiteral("address"),
+                 text(change.addresses.empty() ? std::string() : change.addresses.front())},
+            };
+        }
+        object.insert(QStringLiteral("time"), when.toString(Qt::ISODate));
+        printJson(object);
+        return;
+    }
+    std::cout << when.toString(QStringLiteral("HH:mm:ss")).toStdString() << ' ';
+    if (started) {
+        std::cout << findingLine(sameMacFinding(change)) << '\n';
+    } else if (!change.addresses.empty()) {
+        std::cout << change.addresses.front() << " (" << mac
+                  << ") answers from one address again\n";
+    } else {
+        std::cout << change.node.address << " (" << mac
+                  << ") no longer answers from several addresses\n";
+    }
+}
+
 void print(const NodeChange& change, const QDateTime& when, bool json) {
+    if (change.kind == ChangeKind::SameMacStarted || change.kind == ChangeKind::SameMacEnded) {
+        printSameMac(change, when, json);
+        return;
+    }
     if (json) {
         QJsonObject object{
             {QStringLiteral("time"), when.toString(Qt::ISODate)},
-            {QStringLiteral("change"), QString::fromStdString(changeId(change.kind))},
-            {QStringLiteral("address"), QString::fromStdString(change.node.address)},
-            {QStringLiteral("mac"), QString::fromStdString(macText(change.node))},
+            {QStringLiteral("change"), text(changeId(change.kind))},
+            {QStringLiteral("address"), text(change.node.address)},
+            {QStringLiteral("mac"), text(macText(change.node.MACad))},
         };
         if (change.kind == ChangeKind::FieldChanged) {
-            object.insert(QStringLiteral("field"), QString::fromStdString(change.field));
-            object.insert(QStringLiteral("old"), QString::fromStdString(change.before));
-            object.insert(QStringLiteral("new"), QString::fromStdString(change.after));
+            object.insert(QStringLiteral("field"), text(change.field));
+            object.insert(QStringLiteral("old"), text(change.before));
+            object.insert(QStringLiteral("new"), text(change.after));
         }
-        std::cout << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() << '\n';
+        printJson(object);
     } else {
         std::cout << when.toString(QStringLiteral("HH:mm:ss")).toStdString() << ' '
-                  << change.node.address << " (" << macText(change.node) << ") "
+                  << change.node.address << " (" << macText(change.node.MACad) << ") "
                   << changeText(change) << '\n';
+    }
+}
+
+// One line for a round that could not listen: nothing is known about the nodes in it.
+void printSkipped(const std::string& own, const QDateTime& when, bool json) {
+    if (json) {
+        printJson(QJsonObject{
+            {QStringLiteral("time"), when.toString(Qt::ISODate)},
+            {QStringLiteral("event"), QStringLiteral("round-skipped")},
+            {QStringLiteral("reason"), QStringLiteral("port-held")},
+            {QStringLiteral("from"), text(own)},
+        });
+    } else {
+        std::cout << when.toString(QStringLiteral("HH:mm:ss")).toStdString()
+                  << " round skipped: port 5454 on " << own
+                  << " is held by another program; no node is judged by this round\n";
     }
 }
 
@@ -75,6 +149,12 @@ bool waitOrStop(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+QDateTime stampedNow() {
+    const QDateTime when = QDateTime::currentDateTime();
+    // With its offset from UTC, so that a log read elsewhere keeps its meaning.
+    return when.toOffsetFromUtc(when.offsetFromUtc());
+}
+
 }  // namespace
 
 int runWatch(const Invocation& call) {
@@ -85,19 +165,25 @@ int runWatch(const Invocation& call) {
         std::cerr << "tally-cli: watching the nodes on " << *call.own.broadcast << " every "
                   << call.interval << " s; Ctrl+C ends\n";
     }
-    std::vector<WatchedNode> known;
+    KnownNodes known;
+    bool firstRound = true;
     while (!stopAsked) {
         const auto started = std::chrono::steady_clock::now();
-        const NetworkPoll polled = pollNetwork(call);
+        // After the first round a held port is a skipped round, said on standard output; a MAC
+        // pair from several addresses is said there too, once, not on every poll.
+        const NetworkPoll polled = pollNetwork(call, {firstRound, false});
         if (stopAsked) break;  // a collection cut by Ctrl+C says nothing about the nodes
-        if (polled.exitCode) return *polled.exitCode;
-        const QDateTime when = QDateTime::currentDateTime();
-        // With its offset from UTC, so that a log read elsewhere keeps its meaning.
-        const QDateTime stamped = when.toOffsetFromUtc(when.offsetFromUtc());
-        WatchStep step = watchStep(known, polled.records);
-        for (const NodeChange& change : step.changes) print(change, stamped, call.json);
+        if (polled.exitCode) {
+            if (firstRound || *polled.exitCode != kPortHeld) return *polled.exitCode;
+            printSkipped(call.own.addr, stampedNow(), call.json);
+        } else {
+            firstRound = false;
+            const QDateTime stamped = stampedNow();
+            for (const NodeChange& change : known.fold(polled.records, polled.sameMac)) {
+                print(change, stamped, call.json);
+            }
+        }
         std::cout << std::flush;
-        known = std::move(step.nodes);
         if (waitOrStop(started + std::chrono::seconds(call.interval))) break;
     }
     return kAnswered;

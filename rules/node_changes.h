@@ -1,14 +1,19 @@
 #pragma once
 // What changed between two polls of the same network: nodes that appeared, stopped answering or
-// answered again, and fields whose value changed. Nodes are matched by their MAC pair. tally-cli
-// watch prints these; the overview can keep its rows by the same rule.
+// answered again, and fields whose value changed. Nodes are matched by their MAC pair. Folding a
+// poll into the nodes known so far is written here once: tally-cli watch prints the changes, the
+// overview keeps its rows by the same fold.
 
+#include <array>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "protocol/exchange.h"
 #include "protocol/node.h"
 #include "rules/preshow_check.h"
+#include "rules/record_text.h"
 
 namespace tally {
 
@@ -16,6 +21,10 @@ namespace tally {
 struct WatchedNode {
     NodeRecord record;
     bool answering = true;
+    std::string lastAnswered;  // the stamp of the last poll it answered (the caller's clock)
+    // While its MAC pair answers from two or more addresses, those addresses; empty otherwise.
+    // Its record then keeps the last unambiguous answer, since the replies take turns.
+    std::vector<std::string> sameMacAddresses;
     bool operator==(const WatchedNode&) const = default;
 };
 
@@ -24,6 +33,8 @@ enum class ChangeKind {
     StoppedAnswering,  // answered the poll before, not this one
     AnsweredAgain,     // had stopped, answers again
     FieldChanged,      // one field of an answering node has another value
+    SameMacStarted,    // the node's MAC pair now answers from two or more addresses
+    SameMacEnded,      // it answers from one address again (or not at all)
 };
 
 struct NodeChange {
@@ -32,7 +43,34 @@ struct NodeChange {
     std::string field;   // FieldChanged: the field's name (as recordFields gives it)
     std::string before;  // FieldChanged: the old value's text
     std::string after;   // FieldChanged: the new value's text
+    // SameMacStarted: every address the pair answered from; SameMacEnded: the one it answers
+    // from now (none when it stopped answering).
+    std::vector<std::string> addresses;
     bool operator==(const NodeChange&) const = default;
+};
+
+// The nodes known so far, with an index by MAC pair that lives as long as they do, so that a poll
+// of a whole subnet costs time in proportion to its answers.
+class KnownNodes {
+  public:
+    KnownNodes() = default;
+    explicit KnownNodes(std::vector<WatchedNode> nodes);
+
+    // Folds one poll's answers in and returns what changed. A node that does not answer stays,
+    // marked as not answering; it is never dropped. The placeholder record is ignored. Pairs in
+    // `sameMac` (two or more addresses) are said once when that starts and once when it ends,
+    // and their fields are not compared meanwhile. Every node that answered gets `stamp`.
+    std::vector<NodeChange> fold(const std::vector<NodeRecord>& answered,
+                                 const std::vector<SameMacSenders>& sameMac = {},
+                                 const std::string& stamp = {});
+
+    const std::vector<WatchedNode>& nodes() const { return nodes_; }
+    const WatchedNode* find(const std::array<std::string, 2>& MACad) const;
+    int answering() const;
+
+  private:
+    std::vector<WatchedNode> nodes_;  // in the order first seen
+    std::map<std::array<std::string, 2>, std::size_t> indexOf_;
 };
 
 struct WatchStep {
@@ -40,17 +78,12 @@ struct WatchStep {
     std::vector<NodeChange> changes;
 };
 
-// Folds one poll's answers into the known nodes. A node that does not answer stays, marked as not
-// answering; it is never dropped. The placeholder record is ignored.
-WatchStep watchStep(const std::vector<WatchedNode>& known, const std::vector<NodeRecord>& answered);
+// KnownNodes::fold for callers that keep the nodes themselves.
+WatchStep watchStep(const std::vector<WatchedNode>& known, const std::vector<NodeRecord>& answered,
+                    const std::vector<SameMacSenders>& sameMac = {});
 
-// The fields a change can name, in this order, with their values as texts: address, firmware
-// ("43.5"), mode ("BlackMagic", or the number of a mode without name), multiMode (yes/no),
-// channel, receivers, inputs ("1,2,...,20"), dhcp (on/off), switcher, configuredAddress,
-// testMode (on/off). The names are those of tally-cli's JSON records.
-std::vector<std::pair<std::string, std::string>> recordFields(const NodeRecord& record);
-
-// "appeared", "stopped-answering", "answered-again", "changed": for JSON and scripts.
+// "appeared", "stopped-answering", "answered-again", "changed", "same-mac-two-addresses",
+// "same-mac-two-addresses-ended": for JSON and scripts.
 std::string changeId(ChangeKind kind);
 
 }  // namespace tally

@@ -6,13 +6,16 @@
 #include <string_view>
 
 #include "rules/node_commands.h"
+#include "rules/record_text.h"
 
 // findingValues, per kind (what Finding::values holds, in this order):
 //   SameAddress             the shared address
 //   OutsideNetwork          the interface's address, its netmask
 //   BadSwitcher             the switcher address, then why: "unset" (0.0.0.0), "broadcast"
-//                           (255.255.255.255), "own" (the node's own address) or "other-node" (the
-//                           address of the other node the finding names second)
+//                           (255.255.255.255), "own" (the node's own address), "network-address"
+//                           or "network-broadcast" (the interface network's own address or its
+//                           broadcast address, then that network's address and netmask follow) or
+//                           "other-node" (the address of the other node the finding names second)
 //   TestMode                nothing
 //   SameMacTwoAddresses     nothing (the finding names one node per address, all with the pair)
 //   SwitcherOutsideNetwork  the switcher address, the interface's address, its netmask
@@ -46,8 +49,20 @@ std::optional<std::uint32_t> addressValue(const std::string& text) {
            (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-// The interface's network; empty when its address or netmask is unknown, so that nothing is
-// called "outside" on a guess.
+std::string addressText(std::uint32_t value) {
+    return std::to_string(value >> 24) + "." + std::to_string((value >> 16) & 0xFF) + "." +
+           std::to_string((value >> 8) & 0xFF) + "." + std::to_string(value & 0xFF);
+}
+
+// A netmask is a prefix: ones from the top, then zeros only (255.0.255.0 is none). 0.0.0.0 would
+// put every address of the world in one network, so it says as little as an unknown mask.
+bool isPrefixMask(std::uint32_t mask) {
+    const std::uint32_t hostBits = ~mask;
+    return mask != 0 && (hostBits & (hostBits + 1)) == 0;
+}
+
+// The interface's network; empty when its address or netmask is unknown or no prefix, so that
+// nothing is called "outside" on a guess.
 struct Network {
     std::uint32_t address = 0;
     std::uint32_t mask = 0;
@@ -55,17 +70,24 @@ struct Network {
         const std::optional<std::uint32_t> value = addressValue(text);
         return value && ((*value & mask) == (address & mask));
     }
+    // A network of /31 or /32 has no address of its own and no broadcast address: every address
+    // in it is a host's.
+    bool hasEdgeAddresses() const { return (~mask) > 1; }
+    std::uint32_t networkAddress() const { return address & mask; }
+    std::uint32_t broadcastAddress() const { return (address & mask) | ~mask; }
 };
 
 std::optional<Network> networkOf(const InterfaceScope& scope) {
     const std::optional<std::uint32_t> address = addressValue(scope.addr);
     const std::optional<std::uint32_t> mask = addressValue(scope.netmask);
-    if (!address || !mask) return std::nullopt;
+    if (!address || !mask || !isPrefixMask(*mask)) return std::nullopt;
     return Network{*address, *mask};
 }
 
-std::string firmwareText(const NodeRecord& record) {
-    return record.FW_NAMBER[0] + "." + record.FW_NAMBER[1];
+// A node in a repeater mode takes the tally from another node, not from a switcher, so its
+// switcher address is not used and nothing is said about it.
+bool followsSwitcher(const NodeRecord& record) {
+    return record.Mixer_type != 2 && record.Mixer_type != 3;
 }
 
 // Firmware as numbers, for ordering "43.10" after "43.5"; a text that is no number sorts first.
@@ -82,10 +104,16 @@ std::pair<long, long> firmwareOrder(const std::string& text) {
 }
 
 // Why a switcher address cannot be right, or empty when it may be.
-std::optional<std::string> switcherFault(const NodeRecord& record) {
+std::optional<std::string> switcherFault(const NodeRecord& record,
+                                         const std::optional<Network>& network) {
     if (record.IP_ATEM == "0.0.0.0") return "unset";
     if (record.IP_ATEM == "255.255.255.255") return "broadcast";
     if (record.addr && record.IP_ATEM == *record.addr) return "own";
+    if (network && network->hasEdgeAddresses()) {
+        const std::optional<std::uint32_t> switcher = addressValue(record.IP_ATEM);
+        if (switcher == network->networkAddress()) return "network-address";
+        if (switcher == network->broadcastAddress()) return "network-broadcast";
+    }
     return std::nullopt;
 }
 
@@ -146,16 +174,21 @@ std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
     std::map<std::string_view, const NodeRecord*> firstAt;  // address -> first node there
     for (const NodeRecord* record : answering) firstAt.try_emplace(*record->addr, record);
     for (const NodeRecord* record : answering) {
-        if (const std::optional<std::string> fault = switcherFault(*record)) {
-            add(Severity::Problem, FindingKind::BadSwitcher, {nodeOf(*record)},
-                {record->IP_ATEM, *fault});
+        if (!followsSwitcher(*record)) continue;
+        if (const std::optional<std::string> fault = switcherFault(*record, network)) {
+            std::vector<std::string> values{record->IP_ATEM, *fault};
+            if (fault->starts_with("network-")) {
+                values.push_back(addressText(network->networkAddress()));
+                values.push_back(scope.netmask);
+            }
+            add(Severity::Problem, FindingKind::BadSwitcher, {nodeOf(*record)}, std::move(values));
         } else if (const auto other = firstAt.find(record->IP_ATEM); other != firstAt.end()) {
             add(Severity::Problem, FindingKind::BadSwitcher,
                 {nodeOf(*record), nodeOf(*other->second)}, {record->IP_ATEM, "other-node"});
         }
     }
     for (const NodeRecord* record : answering) {
-        if (record->testmode != 0) {
+        if (testModeOn(*record)) {
             add(Severity::Problem, FindingKind::TestMode, {nodeOf(*record)});
         }
     }
@@ -172,7 +205,9 @@ std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
     if (network) {
         for (const NodeRecord* record : answering) {
             // A switcher address that is wrong anyway is a problem above, not also a note.
-            if (switcherFault(*record) || network->contains(record->IP_ATEM)) continue;
+            if (!followsSwitcher(*record) || switcherFault(*record, network) ||
+                network->contains(record->IP_ATEM))
+                continue;
             add(Severity::Note, FindingKind::SwitcherOutsideNetwork, {nodeOf(*record)},
                 {record->IP_ATEM, scope.addr, scope.netmask});
         }
@@ -214,10 +249,12 @@ std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
             return std::vector<std::string>{std::to_string(record.Channel)};
         });
     for (const NodeRecord* record : answering) {
-        // Only the receivers the node serves; input 0 means none.
-        const int served = std::clamp(record->Tally_Ren[0], 0, kLastReceiver);
+        // The map is used only by a node that follows a BlackMagic switcher, and only for the
+        // receivers the node serves; input 0 means none.
+        if (inputsMapGate(*record) != Refusal::None) continue;
         std::map<int, std::vector<int>> receiversOnInput;
-        for (int receiver = kFirstReceiver; receiver <= served; ++receiver) {
+        for (int receiver = kFirstReceiver; receiver <= kLastReceiver; ++receiver) {
+            if (!receiverServed(*record, receiver)) continue;
             const int input = record->Tally_Ren[static_cast<std::size_t>(receiver)];
             if (input != 0) receiversOnInput[input].push_back(receiver);
         }

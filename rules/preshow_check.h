@@ -22,7 +22,8 @@ enum class FindingKind {
     // problems
     SameAddress,          // two nodes (different MAC pairs) answer from one address
     OutsideNetwork,       // the node's address lies outside the interface's network
-    BadSwitcher,          // switcher 0.0.0.0, 255.255.255.255, the node's own or another node's
+    BadSwitcher,          // switcher 0.0.0.0, 255.255.255.255, the node's own or another node's,
+                          // the network's own address or its broadcast address
     TestMode,             // the node is in test mode
     SameMacTwoAddresses,  // one MAC pair answered from two addresses in one poll
     // notes
@@ -79,7 +80,9 @@ struct InterfaceScope {
 // Every finding for these nodes, problems first, then notes; within each, in the order of the kinds
 // above. A clean table gives an empty list. A node that did not answer the latest poll gives only
 // StoppedAnswering (what it reported before may no longer hold); the placeholder record is no
-// node. An empty or unreadable netmask leaves out the two findings about the network.
+// node. An empty or unreadable netmask, or one that is no prefix (255.0.255.0, 0.0.0.0), leaves
+// out the findings that need the network: outside it, switcher outside it, switcher at its own
+// or broadcast address. A node in a repeater mode follows no switcher: no switcher findings.
 std::vector<Finding> preShowCheck(const std::vector<CheckedNode>& nodes,
                                   const InterfaceScope& scope,
                                   const std::vector<SameMacSenders>& sameMac);

@@ -52,6 +52,15 @@ ui::TextTemplate badSwitcherText(const Finding& finding) {
         return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 совпадает с его собственным"),
                 {node, valueAt(finding, 0)}};
     }
+    if (reason == "network-address") {
+        return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 — адрес самой сети %3/%4"),
+                {node, valueAt(finding, 0), valueAt(finding, 2), valueAt(finding, 3)}};
+    }
+    if (reason == "network-broadcast") {
+        return {TR_NOOP("Overview",
+                        "Проблема: у %1 адрес микшера %2 — широковещательный адрес сети %3/%4"),
+                {node, valueAt(finding, 0), valueAt(finding, 2), valueAt(finding, 3)}};
+    }
     return {TR_NOOP("Overview", "Проблема: у %1 адрес микшера %2 занят устройством %3"),
             {node, valueAt(finding, 0), nodeAt(finding, 1)}};
 }

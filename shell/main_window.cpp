@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/record_text.h"
 #include "ui/elements.h"
 #include "ui/tr_noop.h"
 
@@ -99,7 +100,7 @@ void writeNodeDisplay(App& app, const NodeRecord& R) {
                                              : TR_NOOP("Main window", " Изменить устройство "),
                    app.state.color[kNormal]});
     int testPair = kDoesNotApply;
-    if (gateMet) testPair = R.testmode == 1 ? kTestModeOn : kNormal;
+    if (gateMet) testPair = testModeOn(R) ? kTestModeOn : kNormal;
     writeColors(app, "-test-", testPair);
 }
 

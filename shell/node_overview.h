@@ -7,30 +7,29 @@
 #include <vector>
 
 #include "protocol/node.h"
+#include "rules/node_changes.h"
 
 namespace tally {
 
-struct OverviewNode {
-    NodeRecord record;
-    bool answering = true;
-    std::string lastAnswered;  // the time of day of the last poll it answered, "HH:MM:SS"
-};
+// A row's node; lastAnswered holds the time of day of the last poll it answered, "HH:MM:SS".
+using OverviewNode = WatchedNode;
 
 // "0x1a:0x1": how the overview names a node's row.
 std::string rowId(const std::array<std::string, 2>& MACad);
 
 class NodeOverview {
   public:
-    // Takes one poll's table: a record replaces the row with its MAC pair, or is added at the end;
-    // a row whose node did not answer stays, marked as not answering.
+    // Takes one poll's table by the rule every view shares (KnownNodes): a record replaces the
+    // row with its MAC pair, or is added at the end; a row whose node did not answer stays,
+    // marked as not answering.
     void takePoll(const NodeTable& polled, const std::string& timeOfDay);
 
-    const std::vector<OverviewNode>& nodes() const { return nodes_; }
+    const std::vector<OverviewNode>& nodes() const { return known_.nodes(); }
     const OverviewNode* find(const std::string& id) const;
-    int answering() const;
+    int answering() const { return known_.answering(); }
 
   private:
-    std::vector<OverviewNode> nodes_;
+    KnownNodes known_;
 };
 
 }  // namespace tally

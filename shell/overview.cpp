@@ -7,6 +7,7 @@
 
 #include "rules/node_commands.h"
 #include "rules/preshow_check.h"
+#include "rules/record_text.h"
 #include "shell/exchange_call.h"
 #include "shell/finding_text.h"
 #include "shell/main_window.h"
@@ -82,11 +83,6 @@ int decimal(const std::string& text) {
     }
 }
 
-std::string modeText(int Mixer_type) {
-    const std::string name = modeName(Mixer_type);
-    return name.empty() ? std::to_string(Mixer_type) : name;
-}
-
 ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPoll) {
     const NodeRecord& R = node.record;
     const std::string address = R.addr.value_or(std::string());
@@ -96,14 +92,14 @@ ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPo
     row.cells = {
         value(address),
         value(rowId(R.MACad)),
-        value(R.FW_NAMBER[0] + "." + R.FW_NAMBER[1]),
-        value(modeText(R.Mixer_type)),
+        value(firmwareText(R)),
+        value(modeText(R)),
         value(std::to_string(R.Channel)),
         value(std::to_string(R.Tally_Ren[0])),
         {R.DHCP == 1 ? TR_NOOP("Overview", "да") : TR_NOOP("Overview", "нет"), {}},
         value(R.IP_ATEM),
         value(R.addrEPP),
-        {R.testmode == 1 ? TR_NOOP("Overview", "вкл") : TR_NOOP("Overview", "выкл"), {}},
+        {testModeOn(R) ? TR_NOOP("Overview", "вкл") : TR_NOOP("Overview", "выкл"), {}},
         node.answering
             ? value(node.lastAnswered)
             : ui::TextTemplate{TR_NOOP("Overview", "нет ответа с %1"), {node.lastAnswered}},
@@ -112,13 +108,13 @@ ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPo
         addressKey(address),
         padded(macByte(R.MACad[0]), 3) + padded(macByte(R.MACad[1]), 3),
         padded(decimal(R.FW_NAMBER[0]), 5) + padded(decimal(R.FW_NAMBER[1]), 5),
-        modeText(R.Mixer_type),
+        modeText(R),
         padded(R.Channel, 2),
         padded(R.Tally_Ren[0], 3),
         std::to_string(R.DHCP),
         addressKey(R.IP_ATEM),
         addressKey(R.addrEPP),
-        padded(R.testmode, 3),
+        testModeOn(R) ? "1" : "0",
         pollKey(answeredInPoll),
     };
     return row;

@@ -923,6 +923,14 @@
         <extracomment>%1 is the node&apos;s address, %2 its MAC pair, %3 the time it last answered</extracomment>
         <translation>%1 (%2) has not answered since %3: the main window is unchanged</translation>
     </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 — адрес самой сети %3/%4</source>
+        <translation>Problem: %1 has switcher address %2, the address of the network %3/%4 itself</translation>
+    </message>
+    <message>
+        <source>Проблема: у %1 адрес микшера %2 — широковещательный адрес сети %3/%4</source>
+        <translation>Problem: %1 has switcher address %2, the broadcast address of the network %3/%4</translation>
+    </message>
 </context>
 <context>
     <name>Port busy notice</name>

@@ -109,6 +109,26 @@ TEST(CliCheck, NotesAloneEndWithExitZeroAndJsonKeepsItsFieldNames) {
               "127.4.101.11");
 }
 
+// A node reporting twelve receivers serves receivers 1..9 (only twenty opens 10..20): the check
+// compares no receiver above 9, and a command naming one is refused, by the same rule.
+TEST(CliCheck, TwelveReceiversAreNineForTheCheckAndForTheCommands) {
+    constexpr int k = 107;
+    sim::NodeState node = plainNode();
+    node.receiverCount = 12;
+    node.inputs[9] = 4;   // receiver 10
+    node.inputs[10] = 4;  // receiver 11
+    BroadcastNodes nodes(k, node, 1);
+    ASSERT_TRUE(nodes.started);
+
+    const CliRun check = runCli(args({"check", "--from", kOwn}));
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_EQ(check.out, "1 node(s) answered: 0 problem(s), 0 note(s)\n");
+
+    const CliRun inputs = runCli(args({"inputs", cliNode(k), "10=4", "--from", kOwn}));
+    EXPECT_EQ(inputs.exitCode, 3) << inputs.err;
+    EXPECT_TRUE(has(inputs.err, "serves 9 receivers")) << inputs.err;
+}
+
 TEST(CliCheck, NoNodeAnsweringEndsWithExitOne) {
     const CliRun run = runCli(args({"check", "--from", kOwn}));
     EXPECT_EQ(run.exitCode, kNoReply);
@@ -212,6 +232,13 @@ class WatchRun {
     bool started_ = false;
 };
 
+// Waits until the emulator has taken `rounds` more broadcast polls than it has now (one frame per
+// poll). Watch prints a round's lines before it sends the next poll, so once the second poll has
+// come every line of the round in between is on its way.
+bool awaitRounds(const sim::Emulator& emulator, std::size_t rounds) {
+    return emulator.waitForFrames(emulator.received().size() + rounds, std::chrono::seconds(10));
+}
+
 QJsonObject jsonLine(const std::string& line) {
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line));
     EXPECT_TRUE(document.isObject()) << "not one JSON object: " << line;
@@ -252,6 +279,8 @@ TEST(CliWatch, JsonPrintsAChannelChangeAndASilencedNodeThenCtrlCEndsWithExitZero
     EXPECT_EQ(stopped["change"].toString(), "stopped-answering");
     EXPECT_EQ(stopped["address"].toString(), "127.4.102.10");
 
+    // Two more polls reach the nodes: the round after this line has printed what it had to.
+    ASSERT_TRUE(awaitRounds(*nodes.emulator, 2));
     EXPECT_EQ(watch.interrupt(), 0);
     EXPECT_EQ(watch.rest(), "");  // a node still silent is said once only
 }
@@ -279,6 +308,110 @@ TEST(CliWatch, TextLinesCarryTheTimeAndANodeThatAnswersAgain) {
     EXPECT_EQ(nextChange(), "127.4.103.10 (0x1a:0x1) testMode off -> on");
 
     EXPECT_EQ(watch.interrupt(), 0);
+}
+
+// Another program takes the reply port between two rounds (tally-config's overview tick, another
+// tally-cli): those rounds are skipped with one line each, no node is called silent, and watch goes
+// on; a change made meanwhile is reported once, after the port is free again.
+TEST(CliWatch, RoundsWhileThePortIsHeldAreSkippedAndWatchGoesOn) {
+    constexpr int k = 104;
+    BroadcastNodes nodes(k, plainNode(), 1);
+    ASSERT_TRUE(nodes.started);
+    WatchRun watch(args({"watch", "--from", kOwn, "--interval", "1", "--json"}));
+    ASSERT_TRUE(watch.started());
+    EXPECT_EQ(jsonLine(watch.nextLine())["change"].toString(), "appeared");
+
+    // Watch has closed its endpoint before it printed; the next round is a second away.
+    auto holder = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(holder->bind(QHostAddress(QString(kOwn)), 5454, QAbstractSocket::DontShareAddress));
+    nodes.emulator->editState(0, [](sim::NodeState& state) { state.channelCode = 40; });
+    for (int round = 0; round < 2; ++round) {
+        const QJsonObject skipped = jsonLine(watch.nextLine());
+        EXPECT_EQ(skipped.keys(), (QStringList{"event", "from", "reason", "time"}));
+        EXPECT_EQ(skipped["event"].toString(), "round-skipped");
+        EXPECT_EQ(skipped["reason"].toString(), "port-held");
+        EXPECT_EQ(skipped["from"].toString(), kOwn);
+    }
+    holder.reset();
+
+    const QJsonObject changed = jsonLine(watch.nextLine());
+    EXPECT_EQ(changed["change"].toString(), "changed");
+    EXPECT_EQ(changed["field"].toString(), "channel");
+    EXPECT_EQ(changed["old"].toString(), "1");
+    EXPECT_EQ(changed["new"].toString(), "3");
+    ASSERT_TRUE(awaitRounds(*nodes.emulator, 2));
+    EXPECT_EQ(watch.interrupt(), 0);
+    EXPECT_EQ(watch.rest(), "");  // the change once, and no node stopped or answered again
+}
+
+TEST(CliWatch, TextSaysASkippedRoundInOneLine) {
+    constexpr int k = 105;
+    BroadcastNodes nodes(k, plainNode(), 1);
+    ASSERT_TRUE(nodes.started);
+    WatchRun watch(args({"watch", "--from", kOwn, "--interval", "1"}));
+    ASSERT_TRUE(watch.started());
+    EXPECT_TRUE(has(watch.nextLine(), "127.4.105.10 (0x1a:0x1) appeared"));
+    auto holder = std::make_unique<QUdpSocket>();
+    ASSERT_TRUE(holder->bind(QHostAddress(QString(kOwn)), 5454, QAbstractSocket::DontShareAddress));
+    const QRegularExpression skipped(QStringLiteral(
+        "^\\d\\d:\\d\\d:\\d\\d round skipped: port 5454 on 127\\.4\\.0\\.1 is held by "
+        "another program; no node is judged by this round$"));
+    const std::string line = watch.nextLine();
+    EXPECT_TRUE(skipped.match(QString::fromStdString(line)).hasMatch()) << line;
+    holder.reset();
+    ASSERT_TRUE(awaitRounds(*nodes.emulator, 2));
+    EXPECT_EQ(watch.interrupt(), 0);
+    EXPECT_EQ(watch.rest(), "");
+}
+
+// Two nodes built with the same MAC pair answer every poll: the record the merge keeps takes
+// turns between them. Watch says so once as the check's finding, and once when it is over.
+TEST(CliWatch, OneMacPairFromTwoAddressesIsOneFindingLineNotAStreamOfChanges) {
+    constexpr int k = 106;
+    BroadcastNodes first(k, plainNode(), 1);
+    sim::NodeState other = plainNode();
+    other.channelCode = 80;
+    sim::EmulatorOptions options;
+    options.firstAddress = "127.4.106.20";
+    options.listenBroadcast = true;
+    options.answerOnlyTo = kOwn;
+    options.base = other;
+    options.base.switcherAddress = {127, 4, 106, 240};
+    sim::Emulator twin(std::move(options));  // the same first MAC pair: 0x1a:0x1
+    ASSERT_TRUE(first.started);
+    WatchRun watch(args({"watch", "--from", kOwn, "--interval", "1", "--json"}));
+    ASSERT_TRUE(watch.started());
+    const QJsonObject appeared = jsonLine(watch.nextLine());
+    EXPECT_EQ(appeared["change"].toString(), "appeared");
+    EXPECT_EQ(appeared["address"].toString(), "127.4.106.10");
+
+    ASSERT_TRUE(twin.start());
+    const QJsonObject started = jsonLine(watch.nextLine());
+    EXPECT_EQ(started.keys(),
+              (QStringList{"event", "kind", "nodes", "severity", "text", "time", "values"}));
+    EXPECT_EQ(started["event"].toString(), "finding");
+    EXPECT_EQ(started["kind"].toString(), "same-mac-two-addresses");
+    EXPECT_EQ(started["severity"].toString(), "problem");
+    const QJsonArray named = started["nodes"].toArray();
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].toObject()["address"].toString(), "127.4.106.10");
+    EXPECT_EQ(named[1].toObject()["address"].toString(), "127.4.106.20");
+    EXPECT_EQ(named[1].toObject()["mac"].toString(), "0x1a:0x1");
+
+    // Several rounds with both answering say nothing more.
+    ASSERT_TRUE(awaitRounds(*first.emulator, 4));
+    twin.stop();
+    const QJsonObject ended = jsonLine(watch.nextLine());
+    EXPECT_EQ(ended.keys(), (QStringList{"address", "event", "kind", "mac", "time"}));
+    EXPECT_EQ(ended["event"].toString(), "finding-ended");
+    EXPECT_EQ(ended["kind"].toString(), "same-mac-two-addresses");
+    EXPECT_EQ(ended["mac"].toString(), "0x1a:0x1");
+    EXPECT_EQ(ended["address"].toString(), "127.4.106.10");
+
+    ASSERT_TRUE(awaitRounds(*first.emulator, 2));
+    EXPECT_EQ(watch.interrupt(), 0);
+    // What the first node answers now is what it answered before the twin came: no change.
+    EXPECT_EQ(watch.rest(), "");
 }
 
 }  // namespace

@@ -55,6 +55,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {P, FindingKind::BadSwitcher, {kA}, {"10.0.0.11", "own"}},
                  "problem: 10.0.0.11 (0x1a:0x11): switcher address 10.0.0.11 is the node's own "
                  "address"},
+        LineCase{"SwitcherNetworkAddress",
+                 {P,
+                  FindingKind::BadSwitcher,
+                  {kA},
+                  {"10.0.0.0", "network-address", "10.0.0.0", "255.255.255.0"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): switcher address 10.0.0.0 is the address of "
+                 "the network 10.0.0.0 (netmask 255.255.255.0) itself, not of a host"},
+        LineCase{"SwitcherNetworkBroadcast",
+                 {P,
+                  FindingKind::BadSwitcher,
+                  {kA},
+                  {"10.255.255.255", "network-broadcast", "10.0.0.0", "255.0.0.0"}},
+                 "problem: 10.0.0.11 (0x1a:0x11): switcher address 10.255.255.255 is the "
+                 "broadcast address of the network 10.0.0.0 (netmask 255.0.0.0)"},
         LineCase{"SwitcherOtherNode",
                  {P, FindingKind::BadSwitcher, {kA, kB}, {"10.0.0.12", "other-node"}},
                  "problem: 10.0.0.11 (0x1a:0x11), 10.0.0.12 (0x1a:0x12): switcher address "

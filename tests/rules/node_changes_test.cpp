@@ -157,6 +157,13 @@ INSTANTIATE_TEST_SUITE_P(
              change(ChangeKind::FieldChanged, {"10.0.0.50", {"0x1a", "0x11"}}, "testMode", "off",
                     "on")},
             {true}},
+        // The main window shows test mode on for the byte 1 only; a change line says the same.
+        StepCase{
+            "TestModeByteTwoReadsOff",
+            {kNode11},
+            [] { return std::vector{with(record(11), [](NodeRecord& n) { n.testmode = 2; })}; },
+            {},
+            {true}},
         StepCase{"NewNodeAppearsAfterTheKnownOnes",
                  {kNode12},
                  [] { return std::vector{record(11), record(12)}; },
@@ -178,6 +185,56 @@ TEST(WatchStep, KeepsTheOrderInWhichNodesWereFirstSeen) {
     EXPECT_EQ(step.nodes[1].record.addr, "10.0.0.11");
     EXPECT_EQ(step.nodes[2].record.addr, "10.0.0.13");
     EXPECT_FALSE(step.nodes[0].answering);
+}
+
+// One MAC pair answering from two addresses: the merge keeps whichever reply came last, so the
+// record takes turns. That is said once when it starts and once when it ends, never as a stream
+// of field changes.
+TEST(KnownNodes, OneMacPairFromTwoAddressesIsSaidWhenItStartsAndWhenItEnds) {
+    const NodeRecord original = record(11);
+    const NodeRecord twin = with(record(11), [](NodeRecord& n) {
+        n.addr = "10.0.0.99";
+        n.addrEPP = "10.0.0.99";
+        n.Channel = 5;
+    });
+    const std::vector<SameMacSenders> both{{{"0x1a", "0x11"}, {"10.0.0.11", "10.0.0.99"}}};
+    KnownNodes known;
+    EXPECT_EQ(known.fold({original, record(12)}),
+              (std::vector{change(ChangeKind::Appeared, named(11)),
+                           change(ChangeKind::Appeared, named(12))}));
+
+    NodeChange started = change(ChangeKind::SameMacStarted, named(11));
+    started.addresses = {"10.0.0.11", "10.0.0.99"};
+    EXPECT_EQ(known.fold({twin, record(12)}, both), std::vector{started});
+    for (int round = 0; round < 6; ++round) {
+        const NodeRecord& latest = round % 2 == 0 ? original : twin;
+        EXPECT_EQ(known.fold({latest, record(12)}, both), std::vector<NodeChange>{}) << round;
+    }
+    // The node keeps its last unambiguous record meanwhile.
+    EXPECT_EQ(known.find({"0x1a", "0x11"})->record, original);
+
+    // The twin leaves: the pair answers from one address again, with what it answered before.
+    NodeChange ended = change(ChangeKind::SameMacEnded, named(11));
+    ended.addresses = {"10.0.0.11"};
+    EXPECT_EQ(known.fold({original, record(12)}), std::vector{ended});
+    EXPECT_EQ(known.fold({original, record(12)}), std::vector<NodeChange>{});
+
+    // Started again, then both fall silent: it ends, then the node is stopped, once each.
+    EXPECT_EQ(known.fold({twin, record(12)}, both), std::vector{started});
+    EXPECT_EQ(known.fold({record(12)}),
+              (std::vector{change(ChangeKind::SameMacEnded, named(11)),
+                           change(ChangeKind::StoppedAnswering, named(11))}));
+    EXPECT_EQ(known.fold({record(12)}), std::vector<NodeChange>{});
+}
+
+TEST(KnownNodes, AnsweringNodesTakeThePollsStampAndASilentOneKeepsItsOwn) {
+    KnownNodes known;
+    known.fold({record(11), record(12)}, {}, "10:00:00");
+    known.fold({record(12)}, {}, "10:00:05");
+    EXPECT_EQ(known.find({"0x1a", "0x11"})->lastAnswered, "10:00:00");
+    EXPECT_EQ(known.find({"0x1a", "0x12"})->lastAnswered, "10:00:05");
+    EXPECT_EQ(known.answering(), 1);
+    EXPECT_EQ(known.find({"0x1a", "0x13"}), nullptr);
 }
 
 }  // namespace

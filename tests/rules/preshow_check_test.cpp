@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 
+#include "rules/node_commands.h"
+
 namespace tally {
 
 // Readable failures: GoogleTest finds this next to the type.
@@ -124,12 +126,95 @@ INSTANTIATE_TEST_SUITE_P(
                   [](auto& n) { n[2].record.IP_ATEM = "10.0.0.11"; },
                   {{P, FindingKind::BadSwitcher, {named(13), named(11)}, {"10.0.0.11",
                                                                            "other-node"}}}},
+        CheckCase{"SwitcherAtTheNetworkAddressOfA24",
+                  [](auto& n) { n[0].record.IP_ATEM = "10.0.0.0"; },
+                  {{P,
+                    FindingKind::BadSwitcher,
+                    {named(11)},
+                    {"10.0.0.0", "network-address", "10.0.0.0", "255.255.255.0"}}}},
+        CheckCase{"SwitcherAtTheBroadcastAddressOfA24",
+                  [](auto& n) { n[1].record.IP_ATEM = "10.0.0.255"; },
+                  {{P,
+                    FindingKind::BadSwitcher,
+                    {named(12)},
+                    {"10.0.0.255", "network-broadcast", "10.0.0.0", "255.255.255.0"}}}},
+        CheckCase{"SwitcherAtTheNetworkAddressOfA8",
+                  [](auto& n) { n[0].record.IP_ATEM = "10.0.0.0"; },
+                  {{P,
+                    FindingKind::BadSwitcher,
+                    {named(11)},
+                    {"10.0.0.0", "network-address", "10.0.0.0", "255.0.0.0"}}},
+                  {},
+                  {"10.0.0.1", "255.0.0.0"}},
+        CheckCase{"SwitcherAtTheBroadcastAddressOfA8",
+                  [](auto& n) { n[2].record.IP_ATEM = "10.255.255.255"; },
+                  {{P,
+                    FindingKind::BadSwitcher,
+                    {named(13)},
+                    {"10.255.255.255", "network-broadcast", "10.0.0.0", "255.0.0.0"}}},
+                  {},
+                  {"10.0.0.1", "255.0.0.0"}},
+        CheckCase{"SwitcherEndingIn255IsAHostOnA8",
+                  [](auto& n) { n[2].record.IP_ATEM = "10.0.0.255"; },
+                  {},
+                  {},
+                  {"10.0.0.1", "255.0.0.0"}},
+        // A /31 has no network or broadcast address of its own: both are hosts.
+        CheckCase{"PointToPointNetworkHasNoEdgeAddresses",
+                  [](auto& n) {
+                      n.resize(1);
+                      n[0].record.addr = "10.0.0.1";
+                      n[0].record.addrEPP = "10.0.0.1";
+                      n[0].record.IP_ATEM = "10.0.0.0";
+                  },
+                  {},
+                  {},
+                  {"10.0.0.0", "255.255.255.254"}},
+        CheckCase{"NetmaskThatIsNoPrefixJudgesNoNetwork",
+                  [](auto& n) {
+                      n[0].record.addr = "192.168.5.11";
+                      n[1].record.IP_ATEM = "172.16.0.1";
+                      n[2].record.IP_ATEM = "10.0.0.0";
+                  },
+                  {},
+                  {},
+                  {"10.0.0.1", "255.0.255.0"}},
+        CheckCase{"NetmaskZeroJudgesNoNetwork",
+                  [](auto& n) {
+                      n[0].record.addr = "192.168.5.11";
+                      n[1].record.IP_ATEM = "172.16.0.1";
+                      n[2].record.IP_ATEM = "0.255.255.255";
+                  },
+                  {},
+                  {},
+                  {"10.0.0.1", "0.0.0.0"}},
+        // A repeater follows no switcher: its switcher address is not judged at all.
+        CheckCase{"RepeatersSwitcherAddressIsNotUsed",
+                  [](auto& n) {
+                      n[0].record.Mixer_type = 2;
+                      n[0].record.IP_ATEM = "0.0.0.0";
+                      n[1].record.Mixer_type = 3;
+                      n[1].record.IP_ATEM = "192.168.1.240";
+                      n[2].record.Mixer_type = 2;
+                      n[2].record.IP_ATEM = "10.0.0.11";
+                  },
+                  {}},
+        CheckCase{"VmixNodeFollowsItsSwitcherAddress",
+                  [](auto& n) {
+                      n[0].record.Mixer_type = 1;
+                      n[0].record.IP_ATEM = "10.0.0.255";
+                  },
+                  {{P,
+                    FindingKind::BadSwitcher,
+                    {named(11)},
+                    {"10.0.0.255", "network-broadcast", "10.0.0.0", "255.255.255.0"}}}},
         CheckCase{"TestModeOn",
                   [](auto& n) { n[1].record.testmode = 1; },
                   {{P, FindingKind::TestMode, {named(12)}, {}}}},
-        CheckCase{"TestModeAnyNonZeroByte",
+        // The main window's test button is red for 1 only; the check says what it shows.
+        CheckCase{"TestModeByteTwoIsOffAsTheMainWindowShowsIt",
                   [](auto& n) { n[2].record.testmode = 2; },
-                  {{P, FindingKind::TestMode, {named(13)}, {}}}},
+                  {}},
         CheckCase{"OneMacPairFromTwoAddresses",
                   none,
                   {{P,
@@ -180,6 +265,33 @@ INSTANTIATE_TEST_SUITE_P(
                       n[1].record.Tally_Ren[5] = 0;
                   },
                   {}},
+        // The map is used in BlackMagic mode only.
+        CheckCase{"SameInputOutsideBlackMagicIsNoNote",
+                  [](auto& n) {
+                      for (auto& each : n) {
+                          each.record.Tally_Ren[7] = 3;
+                          each.record.Tally_Ren[8] = 3;
+                      }
+                      n[0].record.Mixer_type = 1;
+                      n[1].record.Mixer_type = 2;
+                      n[2].record.Mixer_type = 3;
+                  },
+                  {}},
+        // Twelve is neither nine nor twenty: the node serves receivers 1..9, as the inputs map
+        // and the commands hold.
+        CheckCase{"TwelveReceiversServeNineForTheMap",
+                  [](auto& n) {
+                      n[1].record.Tally_Ren[0] = 12;
+                      n[1].record.Tally_Ren[10] = 4;
+                      n[1].record.Tally_Ren[11] = 4;
+                  },
+                  {}},
+        CheckCase{"FiveReceiversServeNineForTheMap",
+                  [](auto& n) {
+                      n[1].record.Tally_Ren[0] = 5;
+                      n[1].record.Tally_Ren[7] = 3;
+                  },
+                  {{N, FindingKind::SameInputTwice, {named(12)}, {"3", "3", "7"}}}},
         CheckCase{"DhcpNode",
                   [](auto& n) { n[0].record.DHCP = 1; },
                   {{N, FindingKind::Dhcp, {named(11)}, {}}}},
@@ -200,6 +312,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {N, FindingKind::SharedChannel, {named(11), named(12)}, {"1"}},
                    {N, FindingKind::Dhcp, {named(13)}, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever count a node reports, the receivers the check compares are exactly those the inputs
+// map would send: one rule answers both.
+TEST(PreShowCheckReceivers, AreTheReceiversTheInputsMapSends) {
+    for (const int count : {0, 1, 5, 9, 10, 12, 19, 20, 21, 255}) {
+        CheckedNode one = node(11, 1);
+        one.record.Tally_Ren[0] = count;
+        InputChoices choices;
+        for (int k = 1; k <= 20; ++k) {
+            one.record.Tally_Ren[static_cast<std::size_t>(k)] = 5;
+            choices[static_cast<std::size_t>(k - 1)] = {true, "5"};
+        }
+        std::vector<std::string> sent{"5"};
+        const Checked map = inputsMapCheck(one.record, choices);
+        ASSERT_TRUE(map.command.has_value()) << count;
+        // The payload's entries 1..20 are the receivers' inputs.
+        for (int k = 1; k <= 20; ++k) {
+            if (map.command->payload[static_cast<std::size_t>(k)] != 0)
+                sent.push_back(std::to_string(k));
+        }
+        const std::vector<Finding> findings = preShowCheck({one}, kScope, {});
+        ASSERT_EQ(findings.size(), 1u) << count;
+        EXPECT_EQ(findings[0].kind, FindingKind::SameInputTwice) << count;
+        EXPECT_EQ(findings[0].values, sent) << count;
+    }
+}
 
 TEST(FindingId, EveryKindHasItsOwnStableName) {
     const std::vector<std::pair<FindingKind, std::string>> names{

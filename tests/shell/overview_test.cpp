@@ -301,6 +301,20 @@ const WordingCase kWordings[] = {
     {"switcher_own",
      {Severity::Problem, FindingKind::BadSwitcher, {kA}, {"127.0.0.7", "own"}},
      "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 127.0.0.7 совпадает с его собственным"},
+    {"switcher_network_address",
+     {Severity::Problem,
+      FindingKind::BadSwitcher,
+      {kA},
+      {"10.0.0.0", "network-address", "10.0.0.0", "255.255.255.0"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 10.0.0.0 — адрес самой сети "
+     "10.0.0.0/255.255.255.0"},
+    {"switcher_network_broadcast",
+     {Severity::Problem,
+      FindingKind::BadSwitcher,
+      {kA},
+      {"10.255.255.255", "network-broadcast", "10.0.0.0", "255.0.0.0"}},
+     "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 10.255.255.255 — широковещательный адрес "
+     "сети 10.0.0.0/255.0.0.0"},
     {"switcher_other_node",
      {Severity::Problem, FindingKind::BadSwitcher, {kA, kB}, {"127.0.0.8", "other-node"}},
      "Проблема: у 127.0.0.7 (0x1a:0x1) адрес микшера 127.0.0.8 занят устройством 127.0.0.8 "
