@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "rules/node_commands.h"
+#include "rules/record_text.h"
 
 namespace tally::cli {
 
@@ -71,8 +72,8 @@ Effect effectInReply(const Command& sent, const NodeRecord& before, const NodeRe
         difference = networkSettingsDifference(sent.payload, answered);
     } else if (sent.opcode == opcode::Test) {
         // The command carries no value: the node toggles, so the reply must show the other state.
-        const bool wasOn = before.testmode != 0;
-        if ((answered.testmode != 0) == wasOn) difference = "test mode still " + onOff(wasOn);
+        const bool wasOn = testModeOn(before);
+        if (testModeOn(answered) == wasOn) difference = "test mode still " + onOff(wasOn);
     } else if (sent.opcode != opcode::Poll) {
         return {EffectSeen::NotReported, {}};
     }

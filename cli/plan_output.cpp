@@ -1,4 +1,5 @@
 #include "cli/plan_output.h"
+#include "rules/record_text.h"
 
 #include <QJsonArray>
 #include <iostream>
@@ -186,7 +187,7 @@ QJsonObject planJson(const Plan& plan, const NodeRecord& record, const std::stri
         {QStringLiteral("differs"), !plan.empty() || plan.refused()},
         {QStringLiteral("steps"), steps},
         {QStringLiteral("differences"), changesJson(plan.differences)},
-        {QStringLiteral("testMode"), record.testmode != 0},
+        {QStringLiteral("testMode"), testModeOn(record)},
         {QStringLiteral("addressHolder"), holder},
         {QStringLiteral("kept"), changesJson(plan.kept)},
         {QStringLiteral("refusal"),

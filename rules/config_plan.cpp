@@ -1,4 +1,5 @@
 #include "rules/config_plan.h"
+#include "rules/record_text.h"
 
 namespace tally {
 
@@ -118,7 +119,7 @@ class Planner {
 
     // A node in test mode is turned off last, where its firmware has test mode at all.
     static bool testModeApplies(const NodeRecord& record) {
-        return record.testmode != 0 && firmware435Gate(record) == Refusal::None;
+        return testModeOn(record) && firmware435Gate(record) == Refusal::None;
     }
 
     void testModeStep() {
@@ -289,7 +290,7 @@ std::string configFieldValue(const NodeRecord& record, ConfigField field, int re
         case ConfigField::Switcher:
             return record.IP_ATEM;
         case ConfigField::TestMode:
-            return onOff(record.testmode != 0);
+            return onOff(testModeOn(record));
     }
     return {};
 }

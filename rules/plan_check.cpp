@@ -8,6 +8,7 @@
 
 #include "rules/config_plan.h"
 #include "rules/node_commands.h"
+#include "rules/record_text.h"
 
 namespace tally {
 
@@ -124,7 +125,7 @@ std::vector<Finding> planFindings(const StudioPlan& plan, const std::vector<Chec
                 drifted.push_back(
                     {Severity::Problem, FindingKind::PlanDrift, {named}, driftValues(change)});
             }
-            if (record.testmode != 0) {
+            if (testModeOn(record)) {
                 drifted.push_back({Severity::Problem,
                                    FindingKind::PlanDrift,
                                    {named},
