@@ -17,4 +17,8 @@ void onOverviewApply(App& app, const ui::Event& event);
 ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
                           const NodeRecord& record, const Plan& plan, bool tick);
 
+// The notice for a plan that a gate refused: the file's field and the reason, with the node's
+// firmware or mode where the reason needs them. Nothing was sent.
+ui::Notice planRefusalNotice(const Plan& plan, const NodeRecord& record);
+
 }  // namespace tally
