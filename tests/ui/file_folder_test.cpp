@@ -35,7 +35,10 @@ TEST(FileFolder, PrefersTheRememberedThenTheDocumentsThenTheHomeFolder) {
         {"remembered", remembered.path(), documents.path(), home.path(), remembered.path()},
         {"first_time", {}, documents.path(), home.path(), documents.path()},
         {"remembered_folder_deleted", gone, documents.path(), home.path(), documents.path()},
-        {"no_documents_folder", {}, documents.filePath(QStringLiteral("none")), home.path(),
+        {"no_documents_folder",
+         {},
+         documents.filePath(QStringLiteral("none")),
+         home.path(),
          home.path()},
         {"nothing_exists", gone, gone, gone, {}},
     };
@@ -64,6 +67,11 @@ QString dialogFolder(QtWindowPort& port, bool save) {
 
 TEST(FileFolder, DialogsStartInTheDocumentsFolderThenWhereTheLastFileWas) {
     forgetFolder();
+#ifdef _WIN32
+    // Windows names the documents folder itself (the wine prefix's, under wine).
+    const QString documents = startFolder(
+        {}, QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+#else
     // A home of this test with a documents folder in it (the platform's usual place for it).
     QTemporaryDir home;
     const QByteArray realHome = qgetenv("HOME");
@@ -71,6 +79,7 @@ TEST(FileFolder, DialogsStartInTheDocumentsFolderThenWhereTheLastFileWas) {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     ASSERT_TRUE(documents.startsWith(home.path())) << documents.toStdString();
     ASSERT_TRUE(QDir().mkpath(documents));
+#endif
 
     QtWindowPort port;
     EXPECT_EQ(dialogFolder(port, true), documents);
@@ -94,7 +103,9 @@ TEST(FileFolder, DialogsStartInTheDocumentsFolderThenWhereTheLastFileWas) {
     QtWindowPort nextRun;
     EXPECT_EQ(dialogFolder(nextRun, true), last.path());
     forgetFolder();
+#ifndef _WIN32
     qputenv("HOME", realHome);
+#endif
 }
 
 }  // namespace
