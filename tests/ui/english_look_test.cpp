@@ -22,6 +22,7 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
+#include "shell/config_windows.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 #include "tests/support/english_windows.h"
@@ -156,6 +157,12 @@ const EnglishCase kCases[] = {
     {"notice_dhcp", Shown::Modal, notice(tallySettingsNotice)},
     {"notice_network_restart", Shown::Modal, notice(networkRestartNotice)},
     {"notice_no_interface", Shown::Modal, startUp({})},
+    {"notice_plan_refused", Shown::Modal, notice([] {
+         Plan plan;
+         plan.refusal = Refusal::RepeaterFirmware;
+         plan.refusedField = ConfigField::Mode;
+         return planRefusalNotice(plan, node("127.0.0.8", 1));
+     })},
 };
 
 // Names the case in failure messages instead of dumping its bytes.
