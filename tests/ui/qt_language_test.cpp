@@ -35,11 +35,7 @@ QString cancelButtonText() {
 
 TEST(QtOwnLanguage, RussianWindowsGetQtsRussianTexts) {
     QtOwnTexts russian(Language::Source);
-#ifdef _WIN32
-    // The test programs under wine run from the build folder, which holds no Qt translation; the
-    // package check looks for it in the zip.
-    if (!russian.loaded()) GTEST_SKIP() << "qtbase_ru.qm is not beside the test program";
-#endif
+    // Under wine, scripts/windows/run-unit-tests.sh puts it in translations/ beside this program.
     ASSERT_TRUE(russian.loaded()) << "qtbase_ru.qm not found (Debian: qt6-translations-l10n)";
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
     EXPECT_EQ(cancelButtonText().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
