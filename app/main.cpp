@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     tally::ui::applyTheme(application);
     // Before the first window: the system's interface languages choose the windows' language.
     QTranslator english;
-    tally::ui::installSystemLanguage(application, english);
+    const tally::ui::Language language = tally::ui::installSystemLanguage(application, english);
+    // Qt's own texts (the file dialog, "Cancel") follow the windows' language.
+    QTranslator qtOwn;
+    tally::ui::installQtLanguage(application, qtOwn, language);
 
     tally::ui::QtWindowPort windows;
     tally::SystemNetwork network;

@@ -115,7 +115,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libqt6widgets6, libqt6network6, libqt6gui6, libqt6core6, qt6-qpa-plugins, libstdc++6, libc6")
 endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
+# Qt's own texts (the file dialog, "Cancel") in Russian when the windows speak Russian: the tool
+# loads qtbase_ru.qm from Qt's translations folder, and without it they stay English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme, qt6-translations-l10n")
 # Only the install rules above go into the package.
 set(CPACK_SOURCE_IGNORE_FILES "/build[^/]*/;/\\\\.git/")
 include(CPack)

@@ -5,6 +5,7 @@
 #include "rules/address_guard.h"
 #include "rules/config_plan.h"
 #include "rules/node_config.h"
+#include "shell/config_file_problem.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
 #include "shell/notices.h"
@@ -264,6 +265,61 @@ void showNewState(App& app, const NodeRecord& answered) {
     onOverviewRefresh(app);
 }
 
+// The file's field that a gate holds back, named in the interface's language with the file's own
+// name for it, so the operator finds it in the file.
+const char* refusedFieldWording(const std::optional<ConfigField>& field) {
+    if (!field) return TR_NOOP("Configuration", " Конфигурацию нельзя применить: ");
+    switch (*field) {
+        case ConfigField::Channel:
+            return TR_NOOP("Configuration", " Радиоканал (поле файла channel) нельзя применить: ");
+        case ConfigField::Input:
+            return TR_NOOP("Configuration",
+                           " Входы приёмников (поле файла inputs) нельзя применить: ");
+        case ConfigField::Mode:
+            return TR_NOOP("Configuration", " Режим микшера (поле файла mode) нельзя применить: ");
+        case ConfigField::Dhcp:
+            return TR_NOOP("Configuration", " DHCP (поле файла dhcp) нельзя применить: ");
+        case ConfigField::ConfiguredAddress:
+            return TR_NOOP("Configuration",
+                           " Адрес устройства (поле файла configuredAddress) нельзя применить: ");
+        case ConfigField::Switcher:
+            return TR_NOOP("Configuration",
+                           " Адрес микшера (поле файла switcher) нельзя применить: ");
+        case ConfigField::TestMode:
+            // Not a field of the file: a node in test mode is brought out of it.
+            return TR_NOOP("Configuration", " Выключение тестового режима нельзя применить: ");
+    }
+    return TR_NOOP("Configuration", " Конфигурацию нельзя применить: ");
+}
+
+// Why the gate holds it back, with what the node reports. %1 is the node's firmware, %2 its mode.
+const char* refusalReasonWording(Refusal refusal) {
+    switch (refusal) {
+        case Refusal::None:
+        case Refusal::SameMode:
+            return TR_NOOP("Configuration", " устройство уже работает в этом режиме ");
+        case Refusal::NoNode:
+            return TR_NOOP("Configuration", " устройство не найдено, отправлять некуда ");
+        case Refusal::InvalidData:
+            return TR_NOOP("Configuration", " значение в файле вне допустимого диапазона ");
+        case Refusal::OldFirmware:
+            return TR_NOOP("Configuration",
+                           " прошивка устройства %1 не поддерживает эту функцию (нужна 43.5) ");
+        case Refusal::NineReceivers:
+            return TR_NOOP("Configuration",
+                           " у устройства 9 приёмников, а файл задаёт вход приёмника выше 9 ");
+        case Refusal::NotMultiMode:
+            return TR_NOOP("Configuration", " устройство не умеет менять режим микшера ");
+        case Refusal::RepeaterFirmware:
+            return TR_NOOP("Configuration",
+                           " прошивка устройства %1 не знает режимов повторителя (нужна 43.4) ");
+        case Refusal::NotBlackMagic:
+            return TR_NOOP("Configuration",
+                           " карта входов только для микшера BlackMagic, устройство в режиме %2 ");
+    }
+    return TR_NOOP("Configuration", " значение в файле вне допустимого диапазона ");
+}
+
 }  // namespace
 
 ui::Notice outcomeNotice(const ApplyResult& result) {
@@ -311,6 +367,15 @@ ui::Notice outcomeNotice(const ApplyResult& result) {
             {TR_NOOP("Configuration", " Ещё отличается: %1 "), {fieldList(result.stillDiffers)}});
     }
     return configNotice(TR_NOOP("Configuration", "Конфигурация применена не полностью"), lines);
+}
+
+ui::Notice planRefusalNotice(const Plan& plan, const NodeRecord& record) {
+    return configNotice(
+        TR_NOOP("Configuration", "Конфигурация не применена"),
+        {{refusedFieldWording(plan.refusedField), {}},
+         {refusalReasonWording(plan.refusal),
+          {record.FW_NAMBER[0] + "." + record.FW_NAMBER[1], modeName(record.Mixer_type)}},
+         {TR_NOOP("Configuration", " Ничего не отправлено "), {}}});
 }
 
 ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
@@ -365,8 +430,9 @@ void onOverviewSave(App& app, const ui::Event& event) {
     if (!config.config) {
         app.ui.showNotice(configNotice(
             TR_NOOP("Configuration", "Конфигурация не сохранена"),
-            {{TR_NOOP("Configuration", " Значение поля %1 не может быть сохранено: %2 "),
-              {config.problem.field, config.problem.reason}}}));
+            {{TR_NOOP("Configuration", " Значение поля %1 не может быть сохранено: "),
+              {config.problem.field}},
+             fileProblemReason(config.problem.reason)}));
         return;
     }
     const std::optional<std::string> path = app.ui.chooseFileToSave(fileChoice(
@@ -392,11 +458,14 @@ void onOverviewApply(App& app, const ui::Event& event) {
     // The file is read and checked before anything, even the poll, goes out.
     const ConfigRead read = readConfigFile(QString::fromStdString(*path));
     if (!read.config) {
-        app.ui.showNotice(configNotice(
-            TR_NOOP("Configuration", "Файл не принят"),
-            {{TR_NOOP("Configuration", " Файл %1 не принят: поле %2: %3 "),
-              {*path, read.problem.field.empty() ? std::string("-") : read.problem.field,
-               read.problem.reason}}}));
+        // A problem of the whole file (unreadable, not JSON) names no field.
+        const ui::TextTemplate which =
+            read.problem.field.empty()
+                ? ui::TextTemplate{TR_NOOP("Configuration", " Файл %1 не принят: "), {*path}}
+                : ui::TextTemplate{TR_NOOP("Configuration", " Файл %1 не принят: поле %2 "),
+                                   {*path, read.problem.field}};
+        app.ui.showNotice(configNotice(TR_NOOP("Configuration", "Файл не принят"),
+                                       {which, fileProblemReason(read.problem.reason)}));
         return;
     }
     const std::optional<NodeRecord> record = pollRow(app, event);
@@ -410,9 +479,7 @@ void onOverviewApply(App& app, const ui::Event& event) {
             return;
         }
         if (plan.refused()) {
-            if (const std::optional<ui::Notice> why = refusalNotice(plan.refusal)) {
-                app.ui.showNotice(*why);
-            }
+            app.ui.showNotice(planRefusalNotice(plan, *record));
             return;
         }
         const ui::Event answer =

@@ -21,4 +21,8 @@ ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
 // the reason, the three lists of steps and what still differs (for tests and screenshots).
 ui::Notice outcomeNotice(const ApplyResult& result);
 
+// The notice for a plan that a gate refused: the file's field and the reason, with the node's
+// firmware or mode where the reason needs them. Nothing was sent.
+ui::Notice planRefusalNotice(const Plan& plan, const NodeRecord& record);
+
 }  // namespace tally

@@ -202,10 +202,6 @@
         <translation>Configuration not saved</translation>
     </message>
     <message>
-        <source> Значение поля %1 не может быть сохранено: %2 </source>
-        <translation> The value of field %1 cannot be saved: %2 </translation>
-    </message>
-    <message>
         <source>Сохранить конфигурацию</source>
         <translation>Save configuration</translation>
     </message>
@@ -224,10 +220,6 @@
     <message>
         <source>Файл не принят</source>
         <translation>File refused</translation>
-    </message>
-    <message>
-        <source> Файл %1 не принят: поле %2: %3 </source>
-        <translation> File %1 refused: field %2: %3 </translation>
     </message>
     <message>
         <source>Путь к файлу:</source>
@@ -271,23 +263,175 @@
     </message>
     <message>
         <source> Адрес %1 из файла занят устройством %2 </source>
-        <translation> The file's address %1 is taken by node %2 </translation>
+        <translation> The file&apos;s address %1 is taken by node %2 </translation>
     </message>
     <message>
         <source> Адрес %1 из файла вне сети интерфейса </source>
-        <translation> The file's address %1 is outside the interface's network </translation>
+        <translation> The file&apos;s address %1 is outside the interface&apos;s network </translation>
     </message>
     <message>
         <source> Адрес %1 из файла - адрес сети или широковещательный </source>
-        <translation> The file's address %1 is the network's own or broadcast address </translation>
+        <translation> The file&apos;s address %1 is the network&apos;s own or broadcast address </translation>
     </message>
     <message>
         <source> Адрес %1 из файла не может быть адресом устройства </source>
-        <translation> The file's address %1 cannot be a node's address </translation>
+        <translation> The file&apos;s address %1 cannot be a node&apos;s address </translation>
+    </message>
+    <message>
+        <source> Конфигурацию нельзя применить: </source>
+        <translation> The configuration cannot be applied: </translation>
+    </message>
+    <message>
+        <source> Радиоканал (поле файла channel) нельзя применить: </source>
+        <translation> The radio channel (file field channel) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> Входы приёмников (поле файла inputs) нельзя применить: </source>
+        <translation> The receivers&apos; inputs (file field inputs) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> Режим микшера (поле файла mode) нельзя применить: </source>
+        <translation> The mixer mode (file field mode) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> DHCP (поле файла dhcp) нельзя применить: </source>
+        <translation> DHCP (file field dhcp) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> Адрес устройства (поле файла configuredAddress) нельзя применить: </source>
+        <translation> The node&apos;s address (file field configuredAddress) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> Адрес микшера (поле файла switcher) нельзя применить: </source>
+        <translation> The switcher address (file field switcher) cannot be applied: </translation>
+    </message>
+    <message>
+        <source> устройство уже работает в этом режиме </source>
+        <translation> the node already works in this mode </translation>
+    </message>
+    <message>
+        <source> устройство не найдено, отправлять некуда </source>
+        <translation> no node is known, there is nowhere to send to </translation>
+    </message>
+    <message>
+        <source> значение в файле вне допустимого диапазона </source>
+        <translation> the file&apos;s value is outside the allowed range </translation>
+    </message>
+    <message>
+        <source> прошивка устройства %1 не поддерживает эту функцию (нужна 43.5) </source>
+        <translation> the node&apos;s firmware %1 does not have this function (43.5 or later needed) </translation>
+    </message>
+    <message>
+        <source> у устройства 9 приёмников, а файл задаёт вход приёмника выше 9 </source>
+        <translation> the node serves 9 receivers and the file sets an input for a receiver above 9 </translation>
+    </message>
+    <message>
+        <source> устройство не умеет менять режим микшера </source>
+        <translation> the node cannot change its mixer mode </translation>
+    </message>
+    <message>
+        <source> прошивка устройства %1 не знает режимов повторителя (нужна 43.4) </source>
+        <translation> the node&apos;s firmware %1 does not have the repeater modes (43.4 or later needed) </translation>
+    </message>
+    <message>
+        <source> карта входов только для микшера BlackMagic, устройство в режиме %2 </source>
+        <translation> the inputs map is for a BlackMagic switcher only, the node is in mode %2 </translation>
     </message>
     <message>
         <source>Конфигурация не применена</source>
         <translation>Configuration not applied</translation>
+    </message>
+    <message>
+        <source> Ничего не отправлено </source>
+        <translation> Nothing was sent </translation>
+    </message>
+    <message>
+        <source> отсутствует </source>
+        <translation> is missing </translation>
+    </message>
+    <message>
+        <source> пустое </source>
+        <translation> is empty </translation>
+    </message>
+    <message>
+        <source> должно быть текстом </source>
+        <translation> must be a text </translation>
+    </message>
+    <message>
+        <source> должно быть true или false </source>
+        <translation> must be true or false </translation>
+    </message>
+    <message>
+        <source> должно быть целым числом от %1 до %2 </source>
+        <translation> must be a whole number from %1 to %2 </translation>
+    </message>
+    <message>
+        <source> должно быть 9 или 20 </source>
+        <translation> must be 9 or 20 </translation>
+    </message>
+    <message>
+        <source> должно быть 0: у устройства с 9 приёмниками нет приёмника %1 </source>
+        <translation> must be 0: a node with 9 receivers has no receiver %1 </translation>
+    </message>
+    <message>
+        <source> должно быть адресом IPv4, например 192.168.1.10 </source>
+        <translation> must be an IPv4 address such as 192.168.1.10 </translation>
+    </message>
+    <message>
+        <source> должно быть двумя байтами, как их сообщает устройство, например %1 </source>
+        <translation> must be two bytes as the node reports them, such as %1 </translation>
+    </message>
+    <message>
+        <source> должно быть версией прошивки вида 43.5, например %1 </source>
+        <translation> must be a firmware version MAJOR.MINOR, such as %1 </translation>
+    </message>
+    <message>
+        <source> должно быть датой и временем, например %1 </source>
+        <translation> must be a date and time such as %1 </translation>
+    </message>
+    <message>
+        <source> должно быть BlackMagic, vMix, NetRepiter или AirRepiter </source>
+        <translation> must be BlackMagic, vMix, NetRepiter or AirRepiter </translation>
+    </message>
+    <message>
+        <source> должно быть списком из 20 входов, по одному на приёмник </source>
+        <translation> must be a list of 20 inputs, one per receiver </translation>
+    </message>
+    <message>
+        <source> должно быть %1: другие версии формата программа не читает </source>
+        <translation> must be %1: this program reads no other format version </translation>
+    </message>
+    <message>
+        <source> не является полем этого формата </source>
+        <translation> is not a field of this format </translation>
+    </message>
+    <message>
+        <source> не является файлом JSON (ошибка в байте %2) </source>
+        <translation> is not a JSON file (error at byte %2) </translation>
+    </message>
+    <message>
+        <source> должен содержать один объект JSON </source>
+        <translation> must hold one JSON object </translation>
+    </message>
+    <message>
+        <source> не читается: %1 </source>
+        <translation> cannot be read: %1 </translation>
+    </message>
+    <message>
+        <source> Значение поля %1 не может быть сохранено: </source>
+        <translation> The value of field %1 cannot be saved: </translation>
+    </message>
+    <message>
+        <source> Файл %1 не принят: </source>
+        <translation> File %1 refused: </translation>
+    </message>
+    <message>
+        <source> Файл %1 не принят: поле %2 </source>
+        <translation> File %1 refused: field %2 </translation>
+    </message>
+    <message>
+        <source> Выключение тестового режима нельзя применить: </source>
+        <translation> Turning test mode off cannot be applied: </translation>
     </message>
 </context>
 <context>

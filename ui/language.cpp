@@ -1,6 +1,7 @@
 #include "ui/language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
@@ -31,6 +32,19 @@ bool installLanguage(QCoreApplication& application, QTranslator& translator, Lan
     if (language == Language::Source) return true;
     if (!translator.load(QStringLiteral(":/translations/tally-config_en.qm"))) return false;
     return application.installTranslator(&translator);
+}
+
+bool installQtLanguage(QCoreApplication& application, QTranslator& translator, Language language) {
+    if (language != Language::Source) return true;
+    const QStringList folders{
+        QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+        QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString& folder : folders) {
+        if (translator.load(QStringLiteral("qtbase_ru"), folder)) {
+            return application.installTranslator(&translator);
+        }
+    }
+    return false;
 }
 
 Language installSystemLanguage(QCoreApplication& application, QTranslator& translator) {

@@ -20,6 +20,12 @@ Language languageFor(const QStringList& uiLanguages);
 // was asked for and could not be loaded (the windows then show the source texts).
 bool installLanguage(QCoreApplication& application, QTranslator& translator, Language language);
 
+// Qt's own texts (the file dialog's, the standard buttons' "Cancel") in the windows' language:
+// Qt's Russian translation (qtbase_ru.qm) for the source texts; English needs none. It is looked
+// for in the folder "translations" beside the program (the Windows package), then in Qt's own
+// translations folder (Debian's qt6-translations-l10n). False when it was needed and not found.
+bool installQtLanguage(QCoreApplication& application, QTranslator& translator, Language language);
+
 // The program's choice at start-up: languageFor the system's interface languages as Qt reads them
 // from the environment (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), installed into `application`.
 Language installSystemLanguage(QCoreApplication& application, QTranslator& translator);

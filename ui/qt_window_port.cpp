@@ -1,5 +1,6 @@
 #include "ui/qt_window_port.h"
 
+#include "ui/file_folder.h"
 #include "ui/main_window_widget.h"
 #include "ui/notice_window.h"
 #include "ui/one_shot_dialog.h"
@@ -8,6 +9,7 @@
 #include "ui/window_icon.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QtWidgets/qtwidgets-config.h>
 #if QT_CONFIG(filedialog)
@@ -91,29 +93,39 @@ QString shownText(const std::string& context, const std::string& text) {
     return translatedText(context, text);
 }
 
+// What the operator chose, remembered as the next dialog's start folder.
+std::optional<std::string> chosenFile(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    rememberFileFolder(path);
+    return path.toStdString();
+}
+
+// The file name offered for saving, in the folder the dialog starts in.
+QString inStartFolder(const std::string& suggestedName) {
+    return QDir(fileDialogFolder()).filePath(QString::fromStdString(suggestedName));
+}
+
 }  // namespace
 
 #if QT_CONFIG(filedialog)
 std::optional<std::string> QtWindowPort::chooseFileToSave(const FileChoice& choice) {
-    const QString path = QFileDialog::getSaveFileName(
+    return chosenFile(QFileDialog::getSaveFileName(
         besideWindow(main_.get(), overview_), shownText(choice.context, choice.title),
-        QString::fromStdString(choice.suggestedName), shownText(choice.context, choice.filter));
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+        inStartFolder(choice.suggestedName), shownText(choice.context, choice.filter)));
 }
 
 std::optional<std::string> QtWindowPort::chooseFileToOpen(const FileChoice& choice) {
-    const QString path = QFileDialog::getOpenFileName(besideWindow(main_.get(), overview_),
-                                                      shownText(choice.context, choice.title),
-                                                      {}, shownText(choice.context, choice.filter));
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    return chosenFile(QFileDialog::getOpenFileName(
+        besideWindow(main_.get(), overview_), shownText(choice.context, choice.title),
+        fileDialogFolder(), shownText(choice.context, choice.filter)));
 }
 #else
 namespace {
 
-// A path typed into a one-shot dialog, for a Qt built without its file dialog.
-std::optional<std::string> typedPath(QtWindowPort& port, const FileChoice& choice) {
+// A path typed into a one-shot dialog, for a Qt built without its file dialog. The entry starts
+// with `preset`, a path in the start folder.
+std::optional<std::string> typedPath(QtWindowPort& port, const FileChoice& choice,
+                                     const QString& preset) {
     WindowSpec windowSpec;
     windowSpec.title = choice.title;
     windowSpec.context = choice.context;
@@ -122,7 +134,7 @@ std::optional<std::string> typedPath(QtWindowPort& port, const FileChoice& choic
     Element path;
     path.kind = ElementKind::Entry;
     path.key = "-Path-";
-    path.preset = choice.suggestedName;
+    path.preset = QDir::toNativeSeparators(preset).toStdString();
     path.width = 60;
     Element ok;
     ok.kind = ElementKind::Button;
@@ -136,19 +148,19 @@ std::optional<std::string> typedPath(QtWindowPort& port, const FileChoice& choic
     if (event.closed || event.name != "-PathOk-" || event.text("-Path-").empty()) {
         return std::nullopt;
     }
-    return event.text("-Path-");
+    return chosenFile(QDir::fromNativeSeparators(QString::fromStdString(event.text("-Path-"))));
 }
 
 }  // namespace
 
 std::optional<std::string> QtWindowPort::chooseFileToSave(const FileChoice& choice) {
-    return typedPath(*this, choice);
+    return typedPath(*this, choice, inStartFolder(choice.suggestedName));
 }
 
 std::optional<std::string> QtWindowPort::chooseFileToOpen(const FileChoice& choice) {
-    FileChoice open = choice;
-    open.suggestedName.clear();
-    return typedPath(*this, open);
+    // The folder with its separator at the end, so that the operator types only the name.
+    const QString folder = fileDialogFolder();
+    return typedPath(*this, choice, folder.isEmpty() ? folder : folder + QLatin1Char('/'));
 }
 #endif
 

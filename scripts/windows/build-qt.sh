@@ -3,12 +3,23 @@
 #   build-qt.sh [prefix]     (default ~/.cache/tally-config/qt-6.4.2-win64)
 # A prefix that already holds a finished build is reused as it is.
 # The build folder beside it (…-build, about 0.9 GB) may be deleted afterwards.
+# Two runs never build in the same folder: a second run for the same prefix says so and waits for
+# the first, then reuses its result.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 cache="${TALLY_CACHE:-$HOME/.cache/tally-config}"
 prefix="${1:-$cache/qt-6.4.2-win64}"
 stamp="$prefix/.tally-config-complete"
+
+# The lock file lies beside the prefix (another engineer's or CI job's run on the same machine
+# uses the same cache). The lock is held until this script and everything it started have ended.
+mkdir -p "$(dirname "$prefix")"
+exec 8>>"$prefix.lock"
+if ! flock -n 8; then
+  echo "Qt for Windows: another run is building into $prefix; waiting for it to end" >&2
+  flock 8
+fi
 
 if [ -f "$stamp" ]; then
   echo "Qt for Windows: reusing $prefix"
@@ -34,7 +45,8 @@ start=$(date +%s)
 #  - directwrite3 OFF, else qwindows.dll fails to link;
 #  - tabletevent OFF, because Debian's source has no wintab headers.
 # Test stays on: the window tests use Qt Test. The ico image plugin stays on:
-# every window reads its icon from logo_ico.ico.
+# every window reads its icon from logo_ico.ico. The file dialog stays on: saving and opening a
+# configuration file uses it (Windows' own dialog, through the platform plugin).
 # Parts of Gui, Widgets and Network no program of ours uses (they speak UDP, draw plain widgets
 # and read no documents): about 150 of 1,100 build steps fewer. The ssl feature also drops the
 # TLS plugins. Accessibility stays: screen readers need it.
@@ -48,7 +60,7 @@ unused_parts=(
   -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF
   -DFEATURE_keysequenceedit=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF
   -DFEATURE_commandlinkbutton=OFF -DFEATURE_columnview=OFF -DFEATURE_scroller=OFF
-  -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_filedialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
   -DFEATURE_errormessage=OFF -DFEATURE_inputdialog=OFF -DFEATURE_progressdialog=OFF
 )
 cmake -S "$src" -B "$build" -G Ninja \

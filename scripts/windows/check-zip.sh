@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Unpacks the zip and checks under wine that the program starts from it, that its windows speak
-# English with LANGUAGE=en, that tally-cli.exe runs and finds an emulated node, and that the start
+# English with LANGUAGE=en, that tally-cli.exe runs and finds an emulated node, that the tool uses
+# Qt's file dialog and carries Qt's Russian texts, and that the start
 # check does notice a missing DLL or platform plugin (a check that cannot fail proves nothing).
 #   check-zip.sh <tally-config-<version>-win64.zip>
 set -euo pipefail
@@ -21,6 +22,7 @@ echo "check-zip: $(find "$dir" -type f | wc -l) files, every required one presen
 "$windows/check-start.sh" "$dir" windows
 "$windows/check-language.sh" "$dir"
 "$windows/check-cli.sh" "$dir"
+"$windows/check-file-dialog.sh" "$dir"
 
 # Each broken copy must make the start check fail.
 broken_case() {

@@ -51,9 +51,10 @@ tally_wine_stop() {
 }
 
 # What an unpacked or installed tool folder must hold besides the DLLs the programs import: both
-# programs, the plugins Qt loads by name and the icon file every window reads.
+# programs, the plugins Qt loads by name, the icon file every window reads and Qt's Russian texts.
 TALLY_WINDOWS_FILES=(tally-config.exe tally-cli.exe logo_ico.ico README.txt platforms/qwindows.dll
-  platforms/qoffscreen.dll styles/qwindowsvistastyle.dll imageformats/qico.dll)
+  platforms/qoffscreen.dll styles/qwindowsvistastyle.dll imageformats/qico.dll
+  translations/qtbase_ru.qm)
 
 # Fails, naming each one, when a folder lacks one of those files.
 tally_windows_files_present() {

@@ -30,6 +30,7 @@ done
 #   platforms/qoffscreen.dll    the headless platform (-platform offscreen), for checks and scripts
 #   styles/qwindowsvistastyle   the native look of file and message boxes
 #   imageformats/qico.dll       reads logo_ico.ico, the icon every window shows
+# and Qt's Russian translation, translations/qtbase_ru.qm.
 needs_gui=0
 for program in "${queue[@]}"; do
   # Read the whole table first: grep -q would end the pipe early and pipefail report objdump's error.
@@ -43,6 +44,14 @@ if [ "$needs_gui" = 1 ]; then
     cp "$qt/plugins/$plugin" "$dest/$plugin"
     queue+=("$dest/$plugin")
   done
+  # Qt's own texts (the file dialog, "Cancel") in Russian, for the windows' Russian source texts.
+  # Qt for Windows is built without its translations; the file is the same on every platform, so
+  # it comes from the host's Qt of the same version (Debian's qt6-translations-l10n).
+  translations="${TALLY_QT_TRANSLATIONS:-/usr/share/qt6/translations}"
+  [ -f "$translations/qtbase_ru.qm" ] ||
+    { echo "deploy: $translations/qtbase_ru.qm not found (qt6-translations-l10n)" >&2; exit 1; }
+  mkdir -p "$dest/translations"
+  cp "$translations/qtbase_ru.qm" "$dest/translations/"
 fi
 
 # Windows' own DLLs: those MinGW has an import library for (lib<name>.a, any case). The folders

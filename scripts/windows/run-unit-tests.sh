@@ -12,6 +12,11 @@ build="$TALLY_ROOT/build-windows-tests"
   -DGTest_DIR="$TALLY_CACHE/googletest-win64/lib/cmake/GTest" \
   -DCMAKE_CROSSCOMPILING_EMULATOR=wine
 
+# Qt's Russian texts beside the window test programs, as the package has them beside the tool
+# (tests/ui/qt_language_test.cpp).
+mkdir -p "$build/tests/ui/translations"
+cp /usr/share/qt6/translations/qtbase_ru.qm "$build/tests/ui/translations/"
+
 # The emulator is a Linux program: built for the host, it plays the nodes the Windows exchange
 # talks to. One node answers, one never does; unicast only, so no other test's broadcast reaches
 # them and they reach no other test.

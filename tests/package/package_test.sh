@@ -41,6 +41,9 @@ echo "Depends: $depends"
 for needed in libqt6widgets6 libqt6network6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
   grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
 done
+recommends="$(dpkg-deb -f "$DEB" Recommends)"
+grep -Eq "(^|, )qt6-translations-l10n( |,|$)" <<<"$recommends" ||
+  fail "Recommends lacks qt6-translations-l10n (Qt's own texts in Russian)"
 # A misspelt dependency makes the package uninstallable: every name must be a package that this
 # machine, which built and runs the tool, has installed.
 while IFS= read -r name; do

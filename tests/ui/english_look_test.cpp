@@ -23,6 +23,7 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
+#include "shell/config_windows.h"
 #include "shell/notices.h"
 #include "shell/state.h"
 #include "tests/support/english_windows.h"
@@ -166,6 +167,12 @@ const EnglishCase kCases[] = {
          result.steps = {StepOutcome::Confirmed, StepOutcome::SentNotConfirmed,
                          StepOutcome::NotSent};
          return outcomeNotice(result);
+     })},
+    {"notice_plan_refused", Shown::Modal, notice([] {
+         Plan plan;
+         plan.refusal = Refusal::RepeaterFirmware;
+         plan.refusedField = ConfigField::Mode;
+         return planRefusalNotice(plan, node("127.0.0.8", 1));
      })},
 };
 

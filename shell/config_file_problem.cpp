@@ -1,0 +1,65 @@
+#include "shell/config_file_problem.h"
+
+#include <regex>
+
+#include "ui/tr_noop.h"
+
+namespace tally {
+
+namespace {
+
+// One form of the reader's reasons: the pattern (its groups are the values) and the text.
+struct ReasonForm {
+    const char* pattern;
+    const char* text;
+};
+
+const ReasonForm kForms[] = {
+    {"is missing", TR_NOOP("Configuration", " отсутствует ")},
+    {"is empty", TR_NOOP("Configuration", " пустое ")},
+    {"must be a text", TR_NOOP("Configuration", " должно быть текстом ")},
+    {"must be true or false", TR_NOOP("Configuration", " должно быть true или false ")},
+    {"must be a whole number (\\d+)\\.\\.(\\d+)",
+     TR_NOOP("Configuration", " должно быть целым числом от %1 до %2 ")},
+    {"must be 9 or 20", TR_NOOP("Configuration", " должно быть 9 или 20 ")},
+    {"must be 0: a node with 9 receivers has no receiver (\\d+)",
+     TR_NOOP("Configuration", " должно быть 0: у устройства с 9 приёмниками нет приёмника %1 ")},
+    {"must be an address in dotted decimal",
+     TR_NOOP("Configuration", " должно быть адресом IPv4, например 192.168.1.10 ")},
+    {"must be two bytes as the node reports them, such as (\\S+)",
+     TR_NOOP("Configuration",
+             " должно быть двумя байтами, как их сообщает устройство, например %1 ")},
+    {"must be MAJOR.MINOR, such as (\\S+)",
+     TR_NOOP("Configuration", " должно быть версией прошивки вида 43.5, например %1 ")},
+    {"must be a date and time such as (\\S+)",
+     TR_NOOP("Configuration", " должно быть датой и временем, например %1 ")},
+    {"must be BlackMagic, vMix, NetRepiter or AirRepiter",
+     TR_NOOP("Configuration", " должно быть BlackMagic, vMix, NetRepiter или AirRepiter ")},
+    {"must be a list of 20 inputs, one per receiver",
+     TR_NOOP("Configuration", " должно быть списком из 20 входов, по одному на приёмник ")},
+    {"must be (\\d+): this program reads no other format version",
+     TR_NOOP("Configuration", " должно быть %1: другие версии формата программа не читает ")},
+    {"is not a field of this format",
+     TR_NOOP("Configuration", " не является полем этого формата ")},
+    {"is not JSON \\((.*) at byte (\\d+)\\)",
+     TR_NOOP("Configuration", " не является файлом JSON (ошибка в байте %2) ")},
+    {"must be one JSON object", TR_NOOP("Configuration", " должен содержать один объект JSON ")},
+    {"cannot be read: (.*)", TR_NOOP("Configuration", " не читается: %1 ")},
+};
+
+}  // namespace
+
+ui::TextTemplate fileProblemReason(const std::string& reason) {
+    for (const ReasonForm& form : kForms) {
+        std::smatch match;
+        if (!std::regex_match(reason, match, std::regex(form.pattern))) continue;
+        ui::TextTemplate text{form.text, {}};
+        for (std::size_t group = 1; group < match.size(); ++group) {
+            text.values.push_back(match[group].str());
+        }
+        return text;
+    }
+    return {" %1 ", {reason}};
+}
+
+}  // namespace tally
