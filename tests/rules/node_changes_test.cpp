@@ -37,7 +37,7 @@ FindingNode named(int last) {
 
 NodeChange change(ChangeKind kind, FindingNode node, std::string field = {},
                   std::string before = {}, std::string after = {}) {
-    return {kind, std::move(node), std::move(field), std::move(before), std::move(after)};
+    return {kind, std::move(node), std::move(field), std::move(before), std::move(after), {}};
 }
 
 struct StepCase {
@@ -76,8 +76,8 @@ TEST_P(WatchStepTable, GivesTheChangesAndKeepsEveryNode) {
     }
 }
 
-const WatchedNode kNode11{record(11), true};
-const WatchedNode kNode12{record(12), true};
+const WatchedNode kNode11{record(11), true, {}, {}};
+const WatchedNode kNode12{record(12), true, {}, {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Polls, WatchStepTable,
@@ -104,12 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {change(ChangeKind::StoppedAnswering, named(12))},
                  {true, false}},
         StepCase{"StillSilentIsNoNewChange",
-                 {kNode11, {record(12), false}},
+                 {kNode11, WatchedNode{record(12), false, {}, {}}},
                  [] { return std::vector{record(11)}; },
                  {},
                  {true, false}},
         StepCase{"AnsweredAgainWithItsChangedFields",
-                 {kNode11, {record(12), false}},
+                 {kNode11, WatchedNode{record(12), false, {}, {}}},
                  [] {
                      return std::vector{record(11),
                                         with(record(12), [](NodeRecord& n) { n.Channel = 4; })};
