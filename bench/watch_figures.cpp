@@ -138,6 +138,8 @@ Figure watchSoak(int rounds) {
     KnownNodes known;
     int reported = 0;  // changes said as they should be: the one field, of the one node, once
     int wrong = 0;     // anything else: a change missed, said twice, or one nobody made
+    constexpr std::size_t kWrongRoundsShown = 4;
+    std::vector<std::string> wrongRounds;
     auto round = [&](int r) {
         const int index = r % kSoakNodeCount;
         if (r > 0) nextChannel(emulator, index);
@@ -158,6 +160,16 @@ Figure watchSoak(int rounds) {
                           changes[0].field == "channel" &&
                           changes[0].node.address == emulator.address(index);
         (once ? reported : wrong) += 1;
+        // What a wrong round said instead, so that a miss can be told from a fault: the first few.
+        if (!once && wrongRounds.size() < kWrongRoundsShown) {
+            std::string said = "round " + std::to_string(r) + ":";
+            for (const NodeChange& change : changes) {
+                said += " " + change.node.address + " " + changeId(change.kind) +
+                        (change.field.empty() ? "" : " " + change.field);
+            }
+            if (changes.empty()) said += " nothing";
+            wrongRounds.push_back(said);
+        }
     };
     // The first round loads what Qt Network loads once per process; the soak starts after it.
     round(0);
@@ -176,6 +188,7 @@ Figure watchSoak(int rounds) {
     std::ostringstream text;
     text << describe(start) << " -> " << describe(end) << "; " << reported << " of " << rounds
          << " changes reported once, " << wrong << " wrong; " << seconds << " s";
+    for (const std::string& said : wrongRounds) text << "; " << said;
     figure.measured = text.str();
     figure.met = start.openFiles == end.openFiles && start.threads == end.threads &&
                  end.residentKb - start.residentKb <= kFlatResidentKb && reported == rounds &&
