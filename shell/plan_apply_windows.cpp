@@ -94,8 +94,8 @@ void appendLine(ui::Notice& notice, const ui::TextTemplate& text) {
     notice.lines.push_back(text.filled());
 }
 
-// The combined plan as one confirmation: each node's name and steps, then the planned nodes that
-// did not answer and get nothing.
+}  // namespace
+
 ui::WindowSpec studioPlanDialog(const StudioPlan& plan, const std::vector<StudioNodePlan>& parts,
                                 const std::vector<std::size_t>& missing) {
     ui::WindowSpec windowSpec;
@@ -109,6 +109,7 @@ ui::WindowSpec studioPlanDialog(const StudioPlan& plan, const std::vector<Studio
         add(nodeHeading(plan.entries[part.entry].name, part.record));
         for (const ui::TextTemplate& text : planLines(part.plan)) add(text);
     }
+    if (!missing.empty()) windowSpec.rows.push_back({ui::label({})});
     for (const std::size_t index : missing) {
         add({TR_NOOP("Configuration", "%1: не отвечает, ничего не отправляется"),
              {plan.entries[index].name}});
@@ -119,8 +120,6 @@ ui::WindowSpec studioPlanDialog(const StudioPlan& plan, const std::vector<Studio
                                ui::button(TR_NOOP("Configuration", " Отмена "), {}, 10)});
     return windowSpec;
 }
-
-}  // namespace
 
 ui::WindowSpec spareDialog(const PlanEntry& entry, const std::vector<std::string>& spares) {
     ui::WindowSpec windowSpec =

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rules/config_apply.h"
+#include "rules/studio_apply.h"
 #include "rules/studio_plan.h"
 #include "shell/state.h"
 
@@ -19,6 +20,11 @@ void onOverviewBringToPlan(App& app, const ui::Event& event);
 
 // The spare's choice: the answering nodes the plan does not hold (for tests and screenshots).
 ui::WindowSpec spareDialog(const PlanEntry& entry, const std::vector<std::string>& spares);
+
+// The studio's plan as one confirmation: each node's name and steps, then the planned nodes that
+// did not answer and get nothing (for tests and screenshots).
+ui::WindowSpec studioPlanDialog(const StudioPlan& plan, const std::vector<StudioNodePlan>& parts,
+                                const std::vector<std::size_t>& missing);
 
 // The notice at the end of a studio's apply: each node's name and address, then its three lists
 // and what still differs, as a single node's notice tells them.
