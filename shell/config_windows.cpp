@@ -175,7 +175,9 @@ std::chrono::steady_clock::time_point WindowApplyLink::now() {
     return std::chrono::steady_clock::now();
 }
 
-void WindowApplyLink::sleepFor(std::chrono::milliseconds pause) { app_.ui.pause(pause); }
+void WindowApplyLink::sleepFor(std::chrono::milliseconds pause) {
+    app_.ui.pause(pause);
+}
 
 void ApplyProgressWindow::show(const void* owner, ui::TextTemplate text,
                                const std::optional<ui::TextTemplate>& heading, bool counting) {

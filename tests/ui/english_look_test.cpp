@@ -23,7 +23,6 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
-#include "shell/config_windows.h"
 #include "shell/notices.h"
 #include "shell/plan_apply_windows.h"
 #include "shell/state.h"
@@ -135,9 +134,9 @@ const NodeTable kThreeNodes{node("192.168.10.21", 0), node("192.168.10.22", 1),
 
 // A studio of two positions: Cam 1 answers in vMix and goes to BlackMagic, Cam 2 is gone.
 StudioPlan twoPositions() {
-    NodeConfig config = *configOf(node("192.168.10.21", 0), "tally-config 43.5.2022",
-                                  "2026-01-01T00:00:00Z")
-                             .config;
+    NodeConfig config =
+        *configOf(node("192.168.10.21", 0), "tally-config 43.5.2022", "2026-01-01T00:00:00Z")
+             .config;
     StudioPlan plan{"Studio A", {{"Cam 1", config}, {"Cam 2", config}}};
     plan.entries[1].config.mac = {"0x1a", "0x9"};
     return plan;
@@ -186,8 +185,8 @@ const EnglishCase kCases[] = {
     {"studio_plan", Shown::Modal, dialog([] {
          const StudioPlan plan = twoPositions();
          const NodeRecord record = node("192.168.10.21", 1);
-         return studioPlanDialog(plan, {{0, record, planConfig(plan.entries[0].config, record, {true})}},
-                                 {1});
+         return studioPlanDialog(
+             plan, {{0, record, planConfig(plan.entries[0].config, record, {true})}}, {1});
      })},
     {"notice_studio_outcome", Shown::Modal, notice([] {
          ApplyResult done;
