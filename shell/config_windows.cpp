@@ -31,7 +31,8 @@ ui::FileChoice fileChoice(const char* title, std::string suggestedName = {}) {
             TR_NOOP("Configuration", " Отмена ")};
 }
 
-// A notice of this context: lines that may carry values, then an Ok button.
+}  // namespace
+
 ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines) {
     ui::Notice notice;
     notice.title = title;
@@ -50,13 +51,16 @@ std::string nodeText(const NodeRecord& record) {
     return record.addr.value_or(std::string()) + " (" + rowId(record.MACad) + ")";
 }
 
+namespace {
+
 std::string toolVersion(const State& state) {
     return "tally-config " + state.ver[0] + "." + state.ver[1] + "." + state.ver[2];
 }
 
-// The chosen row's node as it answers now: a poll to its address, in a table of its own.
-std::optional<NodeRecord> pollRow(App& app, const ui::Event& event) {
-    const OverviewNode* row = app.state.overview.nodes.find(event.text(ui::kOverviewRowKey));
+}  // namespace
+
+std::optional<NodeRecord> pollOverviewNode(App& app, const std::string& id) {
+    const OverviewNode* row = app.state.overview.nodes.find(id);
     if (!row || !row->record.addr) return std::nullopt;
     NodeTable polled = placeholderTable();
     int MsgCount = 0;
@@ -68,6 +72,13 @@ std::optional<NodeRecord> pollRow(App& app, const ui::Event& event) {
         TR_NOOP("Configuration", "Устройство не отвечает"),
         {{TR_NOOP("Configuration", " %1 не ответило на опрос "), {nodeText(row->record)}}}));
     return std::nullopt;
+}
+
+namespace {
+
+// The chosen row's node as it answers now: a poll to its address, in a table of its own.
+std::optional<NodeRecord> pollRow(App& app, const ui::Event& event) {
+    return pollOverviewNode(app, event.text(ui::kOverviewRowKey));
 }
 
 // The wording of a field in the plan: one that changes, and one that stays although the file holds
@@ -135,61 +146,82 @@ ui::Element line(const ui::TextTemplate& text) {
     return element;
 }
 
-// The windows' side of the apply loop: each exchange through the shell (so that a held port or a
-// noisy sender is told as everywhere), pauses that keep the windows drawn, and the progress window.
-class WindowLink : public ConfigLink, public ApplyClock, public ApplyObserver {
-  public:
-    WindowLink(App& app, const Plan& plan) : app_(app), plan_(plan) {}
+}  // namespace
 
-    LinkAnswer exchange(const std::string& host, const Command& command) override {
-        NodeTable answered = placeholderTable();
-        int MsgCount = 0;
-        LinkAnswer answer;
-        answer.report = exchangeInto(app_, host, command, answered, MsgCount);
-        for (NodeRecord& record : answered) {
-            if (record.addr) answer.records.push_back(std::move(record));
+std::vector<ui::TextTemplate> planLines(const Plan& plan) {
+    std::vector<ui::TextTemplate> lines;
+    for (int step = 0; step < static_cast<int>(plan.steps.size()); ++step) {
+        lines.push_back(stepText(plan, step));
+        for (const FieldChange& change : plan.steps[static_cast<std::size_t>(step)].changes) {
+            lines.push_back(changeText(change));
         }
-        return answer;
     }
+    for (const FieldChange& kept : plan.kept) lines.push_back(changeText(kept, true));
+    return lines;
+}
 
-    std::chrono::steady_clock::time_point now() override {
-        return std::chrono::steady_clock::now();
+LinkAnswer WindowApplyLink::exchange(const std::string& host, const Command& command) {
+    NodeTable answered = placeholderTable();
+    int MsgCount = 0;
+    LinkAnswer answer;
+    answer.report = exchangeInto(app_, host, command, answered, MsgCount);
+    for (NodeRecord& record : answered) {
+        if (record.addr) answer.records.push_back(std::move(record));
     }
-    void sleepFor(std::chrono::milliseconds pause) override { app_.ui.pause(pause); }
+    return answer;
+}
 
-    void stepStarted(int step, const PlanStep&) override { show(stepText(plan_, step)); }
-    void stepAnswered(int, const NodeRecord&) override {
-        show({TR_NOOP("Configuration", "    устройство ответило"), {}});
-    }
-    void waitingForRestart(int, const std::string& address,
-                           std::chrono::seconds elapsed) override {
-        ui::TextTemplate waiting{
-            TR_NOOP("Configuration", "    устройство перезапускается: ждём ответа с %1, %2 с"),
-            {address, std::to_string(elapsed.count())}};
-        // One line that counts up, not a line per poll.
-        if (!lines_.empty() && lines_.back().text == waiting.text) lines_.pop_back();
-        show(std::move(waiting));
-    }
-    void backAfterRestart(int, const NodeRecord& answered, std::chrono::seconds elapsed) override {
-        show({TR_NOOP("Configuration", "    снова отвечает с %1 через %2 с"),
-              {answered.addr.value_or(std::string()), std::to_string(elapsed.count())}});
-    }
-    void gaveUp(int, const std::string& address, std::chrono::seconds elapsed) override {
-        show({TR_NOOP("Configuration", "    не ответило с %1 за %2 с"),
-              {address, std::to_string(elapsed.count())}});
-    }
+std::chrono::steady_clock::time_point WindowApplyLink::now() {
+    return std::chrono::steady_clock::now();
+}
 
-  private:
-    void show(ui::TextTemplate text) {
-        lines_.push_back(std::move(text));
-        app_.ui.showProgress(
-            {TR_NOOP("Configuration", "Применение конфигурации"), lines_, kContext});
-    }
+void WindowApplyLink::sleepFor(std::chrono::milliseconds pause) {
+    app_.ui.pause(pause);
+}
 
-    App& app_;
-    const Plan& plan_;
-    std::vector<ui::TextTemplate> lines_;
-};
+void ApplyProgressWindow::show(const void* owner, ui::TextTemplate text,
+                               const std::optional<ui::TextTemplate>& heading, bool counting) {
+    // A line that counts up replaces the same node's line before it, not a line per poll.
+    if (counting && !lines_.empty() && owners_.back() == owner && lines_.back().text == text.text) {
+        lines_.pop_back();
+        owners_.pop_back();
+    }
+    // Where several nodes run at once, a node's name comes before its lines.
+    if (heading && (owners_.empty() || owners_.back() != owner)) {
+        lines_.push_back(*heading);
+        owners_.push_back(owner);
+    }
+    lines_.push_back(std::move(text));
+    owners_.push_back(owner);
+    app_.ui.showProgress({TR_NOOP("Configuration", "Применение конфигурации"), lines_, kContext});
+}
+
+void NodeApplyProgress::stepStarted(int step, const PlanStep&) {
+    show(stepText(plan_, step));
+}
+void NodeApplyProgress::stepAnswered(int, const NodeRecord&) {
+    show({TR_NOOP("Configuration", "    устройство ответило"), {}});
+}
+void NodeApplyProgress::waitingForRestart(int, const std::string& address,
+                                          std::chrono::seconds elapsed) {
+    show({TR_NOOP("Configuration", "    устройство перезапускается: ждём ответа с %1, %2 с"),
+          {address, std::to_string(elapsed.count())}},
+         true);
+}
+void NodeApplyProgress::backAfterRestart(int, const NodeRecord& answered,
+                                         std::chrono::seconds elapsed) {
+    show({TR_NOOP("Configuration", "    снова отвечает с %1 через %2 с"),
+          {answered.addr.value_or(std::string()), std::to_string(elapsed.count())}});
+}
+void NodeApplyProgress::gaveUp(int, const std::string& address, std::chrono::seconds elapsed) {
+    show({TR_NOOP("Configuration", "    не ответило с %1 за %2 с"),
+          {address, std::to_string(elapsed.count())}});
+}
+void NodeApplyProgress::show(ui::TextTemplate text, bool counting) {
+    window_.show(this, std::move(text), heading_, counting);
+}
+
+namespace {
 
 std::string stepList(const std::vector<int>& steps) {
     std::string list;
@@ -207,7 +239,8 @@ std::string fieldList(const std::vector<FieldChange>& changes) {
     return list.empty() ? "-" : list;
 }
 
-// Why the file's address may not be given to the node.
+}  // namespace
+
 ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config) {
     ui::TextTemplate why;
     switch (plan.addressRefusal) {
@@ -234,6 +267,8 @@ ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config) {
     return configNotice(TR_NOOP("Configuration", "Конфигурация не применена"), {why});
 }
 
+namespace {
+
 // The plan with the address guard: who answers from the file's address is asked by a poll of
 // that address.
 Plan guardedPlan(App& app, const NodeConfig& config, const NodeRecord& record, bool withAddress) {
@@ -253,8 +288,8 @@ Plan guardedPlan(App& app, const NodeConfig& config, const NodeRecord& record, b
     return plan;
 }
 
-// The node's last answer joins the main window's table; a refresh shows it when it is the
-// selected node. The overview polls again to show every node as it is now.
+}  // namespace
+
 void showNewState(App& app, const NodeRecord& answered) {
     if (!answered.addr) return;
     const bool known = !isPlaceholder(app.state.Node, 0);
@@ -264,6 +299,8 @@ void showNewState(App& app, const NodeRecord& answered) {
     }
     onOverviewRefresh(app);
 }
+
+namespace {
 
 // The file's field that a gate holds back, named in the interface's language with the file's own
 // name for it, so the operator finds it in the file.
@@ -406,13 +443,7 @@ ui::WindowSpec planDialog(const std::string& file, const NodeConfig& config,
         add({TR_NOOP("Configuration", "Устройство уже настроено как в файле: отправлять нечего"),
              {}});
     }
-    for (int step = 0; step < static_cast<int>(plan.steps.size()); ++step) {
-        add(stepText(plan, step));
-        for (const FieldChange& change : plan.steps[static_cast<std::size_t>(step)].changes) {
-            add(changeText(change));
-        }
-    }
-    for (const FieldChange& kept : plan.kept) add(changeText(kept, true));
+    for (const ui::TextTemplate& text : planLines(plan)) add(text);
     windowSpec.rows.push_back({ui::label({})});
     windowSpec.rows.push_back({ui::checkBox(
         TR_NOOP("Configuration", "Взять из файла адрес и DHCP (иначе устройство сохранит свои)"),
@@ -492,12 +523,14 @@ void onOverviewApply(App& app, const ui::Event& event) {
     }
     if (plan.empty()) return;
 
-    WindowLink link(app, plan);
+    WindowApplyLink link(app);
+    ApplyProgressWindow window(app);
+    NodeApplyProgress progress(window, plan);
     ApplyControl control;
     control.timings = app.state.applyTimings;
     control.broadcast = app.state.NetData.broadcast;
     const ApplyResult result =
-        applyPlan(*read.config, {withAddress}, plan, *record, link, link, link, control);
+        applyPlan(*read.config, {withAddress}, plan, *record, link, link, progress, control);
     app.ui.closeProgress();
     app.ui.showNotice(outcomeNotice(result));
     showNewState(app, result.last);

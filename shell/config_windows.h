@@ -4,6 +4,10 @@
 // shows progress while the node restarts, and ends with what was done. The file, the plan and the
 // loop are the same as tally-cli's; only their wording is the windows' own.
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "rules/config_apply.h"
 #include "shell/state.h"
 
@@ -24,5 +28,71 @@ ui::Notice outcomeNotice(const ApplyResult& result);
 // The notice for a plan that a gate refused: the file's field and the reason, with the node's
 // firmware or mode where the reason needs them. Nothing was sent.
 ui::Notice planRefusalNotice(const Plan& plan, const NodeRecord& record);
+
+// The pieces the studio plan's apply flows share with this one.
+
+// A notice of this context: lines that may carry values, then an Ok button.
+ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines);
+// "127.0.0.7 (0x1a:0x1)"
+std::string nodeText(const NodeRecord& record);
+// The overview row's node as it answers now (a poll to its address); a notice when it does not.
+std::optional<NodeRecord> pollOverviewNode(App& app, const std::string& rowId);
+// Why the file's address may not be given to the node.
+ui::Notice addressRefusalNotice(const Plan& plan, const NodeConfig& config);
+// The plan's steps with their changes, then the fields kept, as the plan dialog lists them.
+std::vector<ui::TextTemplate> planLines(const Plan& plan);
+// The node's last answer joins the main window's table; a refresh shows it when it is the
+// selected node. The overview polls again to show every node as it is now.
+void showNewState(App& app, const NodeRecord& answered);
+
+// The windows' side of the apply loop: each exchange through the shell (so that a held port or a
+// noisy sender is told as everywhere), and pauses that keep the windows drawn.
+class WindowApplyLink : public ConfigLink, public ApplyClock {
+  public:
+    explicit WindowApplyLink(App& app) : app_(app) {}
+    LinkAnswer exchange(const std::string& host, const Command& command) override;
+    std::chrono::steady_clock::time_point now() override;
+    void sleepFor(std::chrono::milliseconds pause) override;
+
+  private:
+    App& app_;
+};
+
+// The progress window of one apply; the nodes of a studio share it.
+class ApplyProgressWindow {
+  public:
+    explicit ApplyProgressWindow(App& app) : app_(app) {}
+    // `owner` tells the nodes' lines apart; a `counting` line replaces its owner's line of the
+    // same wording right before it; a `heading` comes first whenever the owner changes.
+    void show(const void* owner, ui::TextTemplate text,
+              const std::optional<ui::TextTemplate>& heading, bool counting);
+
+  private:
+    App& app_;
+    std::vector<ui::TextTemplate> lines_;
+    std::vector<const void*> owners_;
+};
+
+// One node's progress in the window; `heading` names it where several nodes run at once.
+class NodeApplyProgress : public ApplyObserver {
+  public:
+    NodeApplyProgress(ApplyProgressWindow& window, const Plan& plan,
+                      std::optional<ui::TextTemplate> heading = std::nullopt)
+        : window_(window), plan_(plan), heading_(std::move(heading)) {}
+    void stepStarted(int step, const PlanStep& planned) override;
+    void stepAnswered(int step, const NodeRecord& answered) override;
+    void waitingForRestart(int step, const std::string& address,
+                           std::chrono::seconds elapsed) override;
+    void backAfterRestart(int step, const NodeRecord& answered,
+                          std::chrono::seconds elapsed) override;
+    void gaveUp(int step, const std::string& address, std::chrono::seconds elapsed) override;
+
+  private:
+    void show(ui::TextTemplate text, bool counting = false);
+
+    ApplyProgressWindow& window_;
+    const Plan& plan_;
+    std::optional<ui::TextTemplate> heading_;
+};
 
 }  // namespace tally

@@ -10,6 +10,7 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/overview.h"
+#include "shell/plan_apply_windows.h"
 
 namespace tally {
 
@@ -41,6 +42,8 @@ const std::map<std::string, Handler>& dispatchTable() {
         {ui::kOverviewChoose, onOverviewChoose},
         {ui::kOverviewSave, onOverviewSave},
         {ui::kOverviewApply, onOverviewApply},
+        {ui::kOverviewReplace, onOverviewReplace},
+        {ui::kOverviewBringToPlan, onOverviewBringToPlan},
     };
     return table;
 }

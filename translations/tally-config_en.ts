@@ -433,6 +433,78 @@
         <source> Выключение тестового режима нельзя применить: </source>
         <translation> Turning test mode off cannot be applied: </translation>
     </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source> %1 теперь %2; план не сохранён в файл </source>
+        <translation> %1 is now %2; the plan is not saved to a file </translation>
+    </message>
+    <message>
+        <source> %1 теперь %2, но файл плана %3 не записан: %4 </source>
+        <translation> %1 is now %2, but the plan file %3 was not written: %4 </translation>
+    </message>
+    <message>
+        <source> %1 теперь %2, план записан в %3 </source>
+        <translation> %1 is now %2, plan written to %3 </translation>
+    </message>
+    <message>
+        <source>Привести студию к плану</source>
+        <translation>Bring the studio to the plan</translation>
+    </message>
+    <message>
+        <source>План: %1</source>
+        <translation>Plan: %1</translation>
+    </message>
+    <message>
+        <source>%1: не отвечает, ничего не отправляется</source>
+        <translation>%1: does not answer, nothing is sent</translation>
+    </message>
+    <message>
+        <source>Замена запасным устройством</source>
+        <translation>Replace with a spare</translation>
+    </message>
+    <message>
+        <source>Запасное устройство для %1:</source>
+        <translation>Spare for %1:</translation>
+    </message>
+    <message>
+        <source>Студия приведена к плану</source>
+        <translation>Studio brought to the plan</translation>
+    </message>
+    <message>
+        <source>Студия приведена к плану не полностью</source>
+        <translation>Studio brought to the plan in part</translation>
+    </message>
+    <message>
+        <source> %1: %2 </source>
+        <translation> %1: %2 </translation>
+    </message>
+    <message>
+        <source>Замена не нужна</source>
+        <translation>No replacement needed</translation>
+    </message>
+    <message>
+        <source> %1 отвечает: заменять нечего </source>
+        <translation> %1 answers: nothing to replace </translation>
+    </message>
+    <message>
+        <source>Нет запасного устройства</source>
+        <translation>No spare</translation>
+    </message>
+    <message>
+        <source> Все отвечающие устройства уже есть в плане </source>
+        <translation> Every answering node is already in the plan </translation>
+    </message>
+    <message>
+        <source>Студия уже как в плане</source>
+        <translation>Studio already matches the plan</translation>
+    </message>
+    <message>
+        <source> Отвечающие устройства плана: %1, отправлять нечего </source>
+        <translation> Planned nodes answering: %1, nothing to send </translation>
+    </message>
 </context>
 <context>
     <name>Connection lost notice</name>

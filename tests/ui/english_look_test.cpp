@@ -23,8 +23,8 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/node_line.h"
-#include "shell/config_windows.h"
 #include "shell/notices.h"
+#include "shell/plan_apply_windows.h"
 #include "shell/state.h"
 #include "tests/support/english_windows.h"
 #include "tests/ui/modal.h"
@@ -132,6 +132,16 @@ std::function<void(World&)> startUp(std::vector<AddressEntry> entries) {
 const NodeTable kThreeNodes{node("192.168.10.21", 0), node("192.168.10.22", 1),
                             node("192.168.10.23", 2)};
 
+// A studio of two positions: Cam 1 answers in vMix and goes to BlackMagic, Cam 2 is gone.
+StudioPlan twoPositions() {
+    NodeConfig config =
+        *configOf(node("192.168.10.21", 0), "tally-config 43.5.2022", "2026-01-01T00:00:00Z")
+             .config;
+    StudioPlan plan{"Studio A", {{"Cam 1", config}, {"Cam 2", config}}};
+    plan.entries[1].config.mac = {"0x1a", "0x9"};
+    return plan;
+}
+
 const EnglishCase kCases[] = {
     {"main_window_node", Shown::MainWindow, mainWindow({node("192.168.10.21", 0)})},
     {"main_window_no_node", Shown::MainWindow, mainWindow(placeholderTable())},
@@ -167,6 +177,29 @@ const EnglishCase kCases[] = {
          result.steps = {StepOutcome::Confirmed, StepOutcome::SentNotConfirmed,
                          StepOutcome::NotSent};
          return outcomeNotice(result);
+     })},
+    {"spare_choice", Shown::Modal, dialog([] {
+         return spareDialog(twoPositions().entries[1],
+                            {"192.168.10.30 (0x1a:0x7)", "192.168.10.31 (0x1a:0x8)"});
+     })},
+    {"studio_plan", Shown::Modal, dialog([] {
+         const StudioPlan plan = twoPositions();
+         const NodeRecord record = node("192.168.10.21", 1);
+         return studioPlanDialog(
+             plan, {{0, record, planConfig(plan.entries[0].config, record, {true})}}, {1});
+     })},
+    {"notice_studio_outcome", Shown::Modal, notice([] {
+         ApplyResult done;
+         done.finalPolled = true;
+         done.steps = {StepOutcome::Confirmed};
+         ApplyResult notBack;
+         notBack.outcome = ApplyOutcome::NotBack;
+         notBack.failedStep = 0;
+         notBack.address = "192.168.10.22";
+         notBack.waited = std::chrono::seconds(30);
+         notBack.steps = {StepOutcome::SentNotConfirmed, StepOutcome::NotSent};
+         return studioOutcomeNotice({{"Cam 1", node("192.168.10.21", 0), done},
+                                     {"Cam 2", node("192.168.10.22", 0), notBack}});
      })},
     {"notice_plan_refused", Shown::Modal, notice([] {
          Plan plan;
