@@ -1,0 +1,59 @@
+#pragma once
+// Bringing a studio to its plan: every planned node that answered gets the plan that puts its
+// entry on it, through the same guards and gates as one node, and the runs go through the one
+// apply loop together, so that the restarts of different nodes overlap. And the entry after a
+// spare took over a position. Pure functions, shared by the windows and tally-cli.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "protocol/node.h"
+#include "rules/config_apply.h"
+#include "rules/config_plan.h"
+#include "rules/preshow_check.h"
+#include "rules/studio_plan.h"
+
+namespace tally {
+
+// One planned node that answered: its entry (an index into the plan), its record as polled and
+// the plan for it (refused when a gate or the address guard holds it back).
+struct StudioNodePlan {
+    std::size_t entry = 0;
+    NodeRecord record;
+    Plan plan;
+};
+
+struct StudioApply {
+    std::vector<StudioNodePlan> nodes;  // in plan order
+    std::vector<std::size_t> missing;   // entries whose node did not answer, in plan order
+
+    // Steps that would go out (refused plans send nothing).
+    std::size_t stepCount() const;
+    // Nodes with at least one step to send.
+    std::size_t nodesToChange() const;
+};
+
+// The plans for every planned node among `answered` (one poll of the network). With withAddress
+// an entry's address is guarded against every other node of the poll, as apply guards one node;
+// `force` lets an entry take an address another node answers from.
+StudioApply planStudio(const StudioPlan& plan, const std::vector<NodeRecord>& answered,
+                       const PlanOptions& options, const InterfaceScope& scope, bool force);
+
+// The jobs for applyPlans: one per node with steps to send and no refusal. `observers` holds one
+// observer per node of `studio` (in its order; nullptr or missing: progress not shown). The plan
+// and the studio must outlive the jobs.
+struct StudioJob {
+    std::size_t node = 0;  // index into studio.nodes
+    ApplyJob job;
+};
+std::vector<StudioJob> studioJobs(const StudioPlan& plan, const StudioApply& studio,
+                                  const PlanOptions& options,
+                                  const std::vector<ApplyObserver*>& observers);
+
+// The entry once a spare (its MAC pair and firmware as `spare` reports them) holds the position:
+// the spare's MAC pair, and the unit it replaced with the time (`at`, ISO 8601 UTC). Everything
+// else stays as planned.
+PlanEntry replacedEntry(const PlanEntry& entry, const NodeRecord& spare, const std::string& at);
+
+}  // namespace tally
