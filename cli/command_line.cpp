@@ -40,7 +40,7 @@ std::string programHelp() {
         "\n"
         "Options:\n"
         "  --from OWN    the own address of the network card that faces the nodes\n"
-        "  --json        print JSON instead of a table (not save, apply)\n"
+        "  --json        print JSON instead of a table (not save, apply, replace, plan)\n"
         "  -h, --help    this text, or a command's help\n"
         "  --version     the program's version\n"
         "\n"
@@ -48,8 +48,8 @@ std::string programHelp() {
         "3 refused by a gate (firmware, mode, receivers), or save would replace another node's\n"
         "file; 4 the reply port 5454 on --from is held by another program; 5 check found a\n"
         "problem; 6 diff, apply: the node differs from the file; 7 a reply came, but it does not\n"
-        "show what the command set; 8 save (or replace) could not write a file; 130 apply was\n"
-        "stopped by Ctrl+C or SIGTERM.\n"
+        "show what the command set; 8 save (or replace) could not write a file; 130 apply (or\n"
+        "replace) was stopped by Ctrl+C or SIGTERM.\n"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;
