@@ -10,8 +10,8 @@
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
-#include "cli/node_apply.h"
 #include "cli/network_poll.h"
+#include "cli/node_apply.h"
 #include "cli/node_exchange.h"
 #include "cli/plan_output.h"
 #include "cli/refusal_message.h"

@@ -65,8 +65,10 @@ std::optional<ConfigProblem> readReplacement(const QJsonObject& fields, const No
     const bool hasMac = fields.contains(kReplacedMac);
     const bool hasAt = fields.contains(kReplacedAt);
     if (!hasMac && !hasAt) return std::nullopt;
-    if (!hasMac) return ConfigProblem{kReplacedMac.toStdString(), "is missing (replacedAt is given)"};
-    if (!hasAt) return ConfigProblem{kReplacedAt.toStdString(), "is missing (replacedMac is given)"};
+    if (!hasMac)
+        return ConfigProblem{kReplacedMac.toStdString(), "is missing (replacedAt is given)"};
+    if (!hasAt)
+        return ConfigProblem{kReplacedAt.toStdString(), "is missing (replacedMac is given)"};
     const std::string macError = "must be two bytes as the node reports them, such as 0x1a:0x1";
     if (!fields.value(kReplacedMac).isString()) {
         return ConfigProblem{kReplacedMac.toStdString(), macError};

@@ -229,7 +229,7 @@ TEST(CliPlan, ASpareReplacesASilentPositionAndApplyPlanBringsDriftedNodesBack) {
     EXPECT_EQ(clean.out,
               "3 node(s) answered, 0 of 3 planned node(s) missing: 0 problem(s), 0 note(s)\n");
 
-    units[0]->editState(0, [](sim::NodeState& s) { s.mixerType = 1; });   // vMix
+    units[0]->editState(0, [](sim::NodeState& s) { s.mixerType = 1; });     // vMix
     units[2]->editState(0, [](sim::NodeState& s) { s.channelCode = 80; });  // channel 5
     const CliRun drifted = runCli(args({"check", "--plan", plan, "--from", kOwn}));
     EXPECT_EQ(drifted.exitCode, 5) << drifted.out;
