@@ -11,8 +11,9 @@
 //                          the overview ticking every second for SECONDS (default 3600) against
 //                          NODES nodes (default 254) that change: memory, rows, responsiveness
 //   tally-bench --watch    tally-cli watch's CPU time per poll of 254 nodes alone
-//   tally-bench --apply-plan
-//                          tally-cli apply --plan bringing 20 restarting nodes to their plan alone
+//   tally-bench --apply-plan [N]
+//                          tally-cli apply --plan bringing N restarting nodes (default 20) to
+//                          their plan alone
 //   tally-bench --watch-soak [N] N watch rounds with a change in each (default 10000; about 0.3 s
 //                          each, so about 50 min)
 
@@ -79,7 +80,12 @@ int main(int argc, char** argv) {
     } else if (mode == "--watch") {
         figures.push_back(watchCpuPerPoll(254, 10));
     } else if (mode == "--apply-plan") {
-        figures.push_back(applyPlanTime(20, std::chrono::seconds(5)));
+        const int nodes = argc > 2 ? std::atoi(argv[2]) : 20;
+        if (nodes < 1 || nodes > 200) {
+            std::fprintf(stderr, "usage: tally-bench --apply-plan [N], N 1..200\n");
+            return 2;
+        }
+        figures.push_back(applyPlanTime(nodes, std::chrono::seconds(5)));
     } else if (mode == "--merge") {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
     } else if (mode == "--startup") {
@@ -115,10 +121,11 @@ int main(int argc, char** argv) {
         }
         for (Figure& figure : overviewSoak(seconds, nodes)) figures.push_back(std::move(figure));
     } else {
-        std::fprintf(stderr,
-                     "usage: tally-bench [--soak [N] | --watch-soak [N] | --watch | --apply-plan | "
-                     "--check | "
-                     "--merge | --startup | --overview | --overview-soak [SECONDS [NODES]]]\n");
+        std::fprintf(
+            stderr,
+            "usage: tally-bench [--soak [N] | --watch-soak [N] | --watch | --apply-plan [N] | "
+            "--check | "
+            "--merge | --startup | --overview | --overview-soak [SECONDS [NODES]]]\n");
         return 2;
     }
     print(figures);
