@@ -2,6 +2,7 @@
 // The benchmark's figures. Each runs on loopback only (127.2.0.0/16, apart from the tests'
 // 127.1.0.0/16) and returns what it measured as text, with the goal beside it.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -86,5 +87,10 @@ std::vector<Figure> studioFigures(int nodes, int runs);
 // (after five minutes, or the first third of a shorter run) against the rest of the run; rows that
 // show their node's channel at the end; how late the window's thread takes an event meanwhile.
 std::vector<Figure> overviewSoak(int seconds, int nodes);
+
+// The real `tally-cli apply --plan` bringing `nodes` emulated nodes back to a plan saved from them,
+// each node drifted in its mixer mode and its switcher and restarting for `restart` after each of
+// the two steps: wall time from start to exit.
+Figure applyPlanTime(int nodes, std::chrono::seconds restart);
 
 }  // namespace tally::bench

@@ -11,6 +11,9 @@
 //                          the overview ticking every second for SECONDS (default 3600) against
 //                          NODES nodes (default 254) that change: memory, rows, responsiveness
 //   tally-bench --watch    tally-cli watch's CPU time per poll of 254 nodes alone
+//   tally-bench --apply-plan [N]
+//                          tally-cli apply --plan bringing N restarting nodes (default 20) to
+//                          their plan alone
 //   tally-bench --watch-soak [N] N watch rounds with a change in each (default 10000; about 0.3 s
 //                          each, so about 50 min)
 
@@ -76,6 +79,13 @@ int main(int argc, char** argv) {
         figures.push_back(watchSoak(rounds));
     } else if (mode == "--watch") {
         figures.push_back(watchCpuPerPoll(254, 10));
+    } else if (mode == "--apply-plan") {
+        const int nodes = argc > 2 ? std::atoi(argv[2]) : 20;
+        if (nodes < 1 || nodes > 200) {
+            std::fprintf(stderr, "usage: tally-bench --apply-plan [N], N 1..200\n");
+            return 2;
+        }
+        figures.push_back(applyPlanTime(nodes, std::chrono::seconds(5)));
     } else if (mode == "--merge") {
         for (Figure& figure : decodeAndMerge(1022, 4094)) figures.push_back(std::move(figure));
     } else if (mode == "--startup") {
@@ -93,6 +103,7 @@ int main(int argc, char** argv) {
         figures.push_back(startupTime(5));
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
         figures.push_back(watchCpuPerPoll(254, 10));
+        figures.push_back(applyPlanTime(20, std::chrono::seconds(5)));
     } else if (mode == "--check") {
         figures.push_back(preShowCheckTime(1022));
         figures.push_back(planCheckTime(1022));
@@ -112,8 +123,9 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(
             stderr,
-            "usage: tally-bench [--soak [N] | --watch-soak [N] | --watch | --check | --merge | "
-            "--startup | --overview | --overview-soak [SECONDS [NODES]]]\n");
+            "usage: tally-bench [--soak [N] | --watch-soak [N] | --watch | --apply-plan [N] | "
+            "--check | "
+            "--merge | --startup | --overview | --overview-soak [SECONDS [NODES]]]\n");
         return 2;
     }
     print(figures);

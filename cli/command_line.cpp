@@ -40,7 +40,7 @@ std::string programHelp() {
         "\n"
         "Options:\n"
         "  --from OWN    the own address of the network card that faces the nodes\n"
-        "  --json        print JSON instead of a table (not save, apply)\n"
+        "  --json        print JSON instead of a table (not save, apply, replace, plan)\n"
         "  -h, --help    this text, or a command's help\n"
         "  --version     the program's version\n"
         "\n"
@@ -48,8 +48,8 @@ std::string programHelp() {
         "3 refused by a gate (firmware, mode, receivers), or save would replace another node's\n"
         "file; 4 the reply port 5454 on --from is held by another program; 5 check found a\n"
         "problem; 6 diff, apply: the node differs from the file; 7 a reply came, but it does not\n"
-        "show what the command set; 8 save could not write a file; 130 apply was stopped by\n"
-        "Ctrl+C or SIGTERM.\n"
+        "show what the command set; 8 save (or replace) could not write a file; 130 apply (or\n"
+        "replace) was stopped by Ctrl+C or SIGTERM.\n"
         "\n"
         "'tally-cli help COMMAND' or 'tally-cli COMMAND --help' shows a command's arguments.\n";
     return text;
@@ -114,8 +114,11 @@ void configure(QCommandLineParser& parser, const CommandEntry& command) {
     }
     if (command.planOption) {
         parser.addOption({QStringLiteral("plan"),
-                          QStringLiteral("A studio plan (as 'tally-cli plan save' writes it) to "
-                                         "compare the nodes with."),
+                          command.planDescription.empty()
+                              ? QStringLiteral("A studio plan (as 'tally-cli plan save' writes it) "
+                                               "to compare the nodes with.")
+                              : QString::fromUtf8(command.planDescription.data(),
+                                                  static_cast<int>(command.planDescription.size())),
                           QStringLiteral("FILE")});
     }
     std::vector<Argument> arguments = command.arguments;
@@ -145,7 +148,15 @@ std::string commandHelp(const CommandEntry& command) {
             usage += " [" + std::string(argument.name) + " ...]";
         }
     }
+    if (command.planRequired) usage += " --plan FILE";
     usage += command.needsFrom ? " --from OWN [options]" : " [options]";
+    if (command.planArguments) {
+        usage += "\n       tally-cli " + std::string(command.name) + " --plan FILE";
+        for (const Argument& argument : *command.planArguments) {
+            usage += " " + std::string(argument.name);
+        }
+        usage += " --from OWN [options]";
+    }
     if (command.allArguments) {
         usage += "\n       tally-cli " + std::string(command.name) + " --all";
         for (const Argument& argument : *command.allArguments) {
@@ -186,7 +197,12 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
         call.arguments.push_back(argument.toStdString());
     }
     call.all = command.allArguments && parser.isSet(QStringLiteral("all"));
-    const std::vector<Argument>& expected = call.all ? *command.allArguments : command.arguments;
+    if (command.planOption && parser.isSet(QStringLiteral("plan"))) {
+        call.plan = parser.value(QStringLiteral("plan")).toStdString();
+    }
+    const bool planned = call.plan && command.planArguments;
+    const std::vector<Argument>& expected =
+        call.all ? *command.allArguments : planned ? *command.planArguments : command.arguments;
     const std::size_t wanted = expected.size();
     if (call.arguments.size() < wanted ||
         (!command.moreArguments && call.arguments.size() > wanted)) {
@@ -195,8 +211,10 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
         return usageError(command.name, "expects" + (usage.empty() ? " no arguments" : usage));
     }
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (expected[i].name == "NODE" && !isCanonicalAddress(call.arguments[i])) {
-            return usageError(command.name, "NODE must be an address in dotted decimal, not \"" +
+        if ((expected[i].name == "NODE" || expected[i].name == "SPARE") &&
+            !isCanonicalAddress(call.arguments[i])) {
+            return usageError(command.name, std::string(expected[i].name) +
+                                                " must be an address in dotted decimal, not \"" +
                                                 call.arguments[i] + "\"");
         }
     }
@@ -216,9 +234,6 @@ int runCommand(const CommandEntry& command, const QStringList& arguments) {
         }
     }
     call.json = command.jsonOption && parser.isSet(QStringLiteral("json"));
-    if (command.planOption && parser.isSet(QStringLiteral("plan"))) {
-        call.plan = parser.value(QStringLiteral("plan")).toStdString();
-    }
     if (command.networkOptions) {
         for (auto [name, field] : {std::pair{"ip", &call.ip}, std::pair{"dhcp", &call.dhcp},
                                    std::pair{"switcher", &call.switcher}}) {

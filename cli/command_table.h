@@ -31,7 +31,7 @@ struct Invocation {
     bool force = false;              // save, apply --force
     bool yes = false;                // apply --yes
     std::optional<int> waitSeconds;  // apply --wait S
-    // check --plan FILE: a studio plan to compare the nodes with.
+    // check, watch, apply, replace --plan FILE: a studio plan.
     std::optional<std::string> plan;
 };
 
@@ -57,6 +57,11 @@ struct CommandEntry {
     std::string_view forceDescription{};
     bool jsonOption = true;  // --json
     bool planOption = false;  // --plan FILE
+    // What --plan does for this command (default: compare the nodes with the plan).
+    std::string_view planDescription{};
+    // --plan: these arguments instead of `arguments` (apply --plan FILE takes none).
+    std::optional<std::vector<Argument>> planArguments{};
+    bool planRequired = false;  // replace: the usage line shows --plan FILE
     int (*run)(const Invocation&) = nullptr;
 };
 

@@ -23,5 +23,8 @@ int runSave(const Invocation& call);
 int runDiff(const Invocation& call);
 int runApply(const Invocation& call);
 int runPlan(const Invocation& call);
+// apply --plan FILE: every planned node brought to its entry.
+int runApplyPlan(const Invocation& call);
+int runReplace(const Invocation& call);
 
 }  // namespace tally::cli

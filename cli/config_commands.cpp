@@ -8,15 +8,10 @@
 #include <cstdio>
 #include <iostream>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/network_poll.h"
+#include "cli/node_apply.h"
 #include "cli/node_exchange.h"
 #include "cli/plan_output.h"
 #include "cli/refusal_message.h"
@@ -236,115 +231,14 @@ int noJson(const Invocation& call) {
     return kBadUsage;
 }
 
-// Why the file's address may not be given to the node.
-std::string addressRefusalLine(const Planned& planned, const Invocation& call) {
-    const std::string address = planned.config.configuredAddress;
-    switch (planned.plan.addressRefusal) {
-        case AddressRefusal::Taken: {
-            const NodeRecord& holder = *planned.plan.addressHolder;
-            return "refused: the file's address " + address + " is taken by node " +
-                   holder.addr.value_or("") + " (" + macText(holder.MACad) +
-                   ") that answered the poll; --force takes it anyway";
-        }
-        case AddressRefusal::OutsideNetwork:
-            return "refused: the file's address " + address + " is outside the network of " +
-                   call.own.addr + " (netmask " + call.own.netmask + ")";
-        case AddressRefusal::NetworkOrBroadcast:
-            return "refused: the file's address " + address +
-                   " is the network or broadcast address of the network of " + call.own.addr +
-                   " (netmask " + call.own.netmask + ")";
-        case AddressRefusal::Unusable:
-            return "refused: the file's address " + address + " cannot be a node's address";
-        case AddressRefusal::None:
-            break;
-    }
-    return {};
+// Asks on the terminal; true when the answer is y or yes.
+bool confirmed(const Planned& planned) {
+    return askedYes("Apply these " + std::to_string(planned.plan.steps.size()) + " steps to node " +
+                    planned.record.addr.value_or("") + "?");
 }
 
 std::string refusalLine(const Planned& planned, const Invocation& call) {
-    if (planned.plan.addressRefusal != AddressRefusal::None) {
-        return addressRefusalLine(planned, call);
-    }
-    const RefusalExit refused = refusalExit(planned.plan.refusal, planned.record,
-                                            {"the configuration", "the file's values"});
-    std::string line = refused.message;
-    if (planned.plan.refusedField) {
-        line += " (the file's \"" + configFieldName(*planned.plan.refusedField) + "\")";
-    }
-    return line;
-}
-
-bool onTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stdin)) != 0;
-#else
-    return ::isatty(STDIN_FILENO) != 0;
-#endif
-}
-
-// Asks on the terminal; true when the answer is y or yes.
-bool confirmed(const Planned& planned) {
-    std::cerr << "Apply these " << planned.plan.steps.size() << " steps to node "
-              << planned.record.addr.value_or("") << "? [y/N] " << std::flush;
-    std::string answer;
-    if (!std::getline(std::cin, answer)) return false;
-    return answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
-}
-
-class CliLink : public ConfigLink {
-  public:
-    explicit CliLink(std::string own) : own_(std::move(own)) {}
-    LinkAnswer exchange(const std::string& host, const Command& command) override {
-        const Exchanged exchanged = exchangeWith(own_, host, command);
-        return {answeredRecords(exchanged.Node), exchanged.report};
-    }
-
-  private:
-    std::string own_;
-};
-
-// Why the apply ended early, for standard error; empty when every step ran.
-std::string endLine(const Plan& plan, const ApplyResult& result, const std::string& own) {
-    const std::string node = "node " + result.address;
-    const auto step = [&] { return stepName(plan, result.failedStep); };
-    switch (result.outcome) {
-        case ApplyOutcome::Done:
-            return {};
-        case ApplyOutcome::CannotListen:
-            return "port 5454 on " + own +
-                   " is held by another program (is tally-config running?): no reply can be "
-                   "heard";
-        case ApplyOutcome::NotSent:
-            return "step " + step() + " could not be sent to " + result.address;
-        case ApplyOutcome::NoAnswer:
-            return "no reply from " + node + " to step " + step() +
-                   ", nor to a poll after it; it may or may not have taken it";
-        case ApplyOutcome::NotBack:
-            return node + " did not answer within " + std::to_string(result.waited.count()) +
-                   " s after it restarted for step " + step() + ", nor a broadcast poll";
-        case ApplyOutcome::Stopped:
-            return "stopped by a signal; nothing more was sent";
-        case ApplyOutcome::FinalNoAnswer:
-            return node + " answered no poll after the last step";
-    }
-    return {};
-}
-
-int exitCodeOf(const ApplyResult& result) {
-    switch (result.outcome) {
-        case ApplyOutcome::CannotListen:
-            return kPortHeld;
-        case ApplyOutcome::Stopped:
-            return kStopped;
-        case ApplyOutcome::NotSent:
-        case ApplyOutcome::NoAnswer:
-        case ApplyOutcome::NotBack:
-        case ApplyOutcome::FinalNoAnswer:
-            return kNoReply;
-        case ApplyOutcome::Done:
-            break;
-    }
-    return result.matches() ? kAnswered : kDiffers;
+    return refusalLine(planned.plan, planned.config, planned.record, call);
 }
 
 }  // namespace
@@ -373,12 +267,13 @@ int runDiff(const Invocation& call) {
 
 int runApply(const Invocation& call) {
     if (call.json) return noJson(call);
+    if (call.plan) return runApplyPlan(call);
     const Planned planned = planFor(call);
     if (planned.exitCode != 0) return planned.exitCode;
     if (planned.plan.refused()) {
         std::cerr << "tally-cli: " << refusalLine(planned, call) << "; nothing sent\n";
         if (planned.plan.addressRefusal != AddressRefusal::None) return kRefused;
-        return refusalExit(planned.plan.refusal, planned.record, {}).exitCode;
+        return refusalExitCode(planned.plan, planned.record);
     }
     if (planned.plan.empty()) return kAnswered;
     if (!call.yes) {
@@ -397,10 +292,7 @@ int runApply(const Invocation& call) {
     CliLink link(call.own.addr);
     SteadyApplyClock clock;
     PrintingObserver observer(planned.plan);
-    ApplyControl control;
-    control.broadcast = call.own.broadcast;
-    control.stop = &stop;
-    if (call.waitSeconds) control.timings.restartLimit = std::chrono::seconds(*call.waitSeconds);
+    const ApplyControl control = applyControl(call, stop);
     const ApplyResult result = applyPlan(planned.config, {call.withAddress}, planned.plan,
                                          planned.record, link, clock, observer, control);
 

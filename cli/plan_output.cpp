@@ -202,7 +202,8 @@ QJsonObject planJson(const Plan& plan, const NodeRecord& record, const std::stri
 }
 
 std::string PrintingObserver::prefix(int step) const {
-    return "step " + std::to_string(step + 1) + "/" + std::to_string(plan_.steps.size()) + ": ";
+    return label_ + "step " + std::to_string(step + 1) + "/" + std::to_string(plan_.steps.size()) +
+           ": ";
 }
 
 void PrintingObserver::stepStarted(int step, const PlanStep& planned) {

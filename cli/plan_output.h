@@ -41,7 +41,9 @@ std::string applyReport(const Plan& plan, const ApplyResult& result);
 // Prints each step as it goes: sent, answered, waiting for the restart, back, gave up.
 class PrintingObserver : public ApplyObserver {
   public:
-    explicit PrintingObserver(const Plan& plan) : plan_(plan) {}
+    // `label` starts every line ("Cam 3: "), so that the lines of several nodes stay apart.
+    explicit PrintingObserver(const Plan& plan, std::string label = {})
+        : plan_(plan), label_(std::move(label)) {}
     void stepStarted(int step, const PlanStep& planned) override;
     void stepAnswered(int step, const NodeRecord& answered) override;
     void waitingForRestart(int step, const std::string& address,
@@ -56,6 +58,7 @@ class PrintingObserver : public ApplyObserver {
   private:
     std::string prefix(int step) const;
     const Plan& plan_;
+    std::string label_;
 };
 
 }  // namespace tally::cli

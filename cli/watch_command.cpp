@@ -16,7 +16,9 @@
 #include "cli/exit_codes.h"
 #include "cli/finding_output.h"
 #include "cli/network_poll.h"
+#include "cli/plan_file.h"
 #include "rules/node_changes.h"
+#include "rules/plan_check.h"
 #include "rules/record_text.h"
 
 namespace tally::cli {
@@ -95,11 +97,23 @@ void printSameMac(const NodeChange& change, const QDateTime& when, bool json) {
     }
 }
 
-void print(const NodeChange& change, const QDateTime& when, bool json) {
+// The planned entry of a MAC pair, when watching with a plan.
+const PlanEntry* plannedEntry(const std::optional<StudioPlan>& plan,
+                              const std::array<std::string, 2>& mac) {
+    if (!plan) return nullptr;
+    for (const PlanEntry& entry : plan->entries) {
+        if (entry.config.mac == mac) return &entry;
+    }
+    return nullptr;
+}
+
+void print(const NodeChange& change, const QDateTime& when, bool json,
+           const std::optional<StudioPlan>& plan) {
     if (change.kind == ChangeKind::SameMacStarted || change.kind == ChangeKind::SameMacEnded) {
         printSameMac(change, when, json);
         return;
     }
+    const PlanEntry* entry = plannedEntry(plan, change.node.MACad);
     if (json) {
         QJsonObject object{
             {QStringLiteral("time"), when.toString(Qt::ISODate)},
@@ -112,11 +126,17 @@ void print(const NodeChange& change, const QDateTime& when, bool json) {
             object.insert(QStringLiteral("old"), text(change.before));
             object.insert(QStringLiteral("new"), text(change.after));
         }
+        // With a plan every object says whose it is: the entry's name, or null.
+        if (plan) {
+            object.insert(QStringLiteral("name"),
+                          entry ? QJsonValue(text(entry->name)) : QJsonValue(QJsonValue::Null));
+        }
         printJson(object);
     } else {
         std::cout << when.toString(QStringLiteral("HH:mm:ss")).toStdString() << ' '
-                  << change.node.address << " (" << macText(change.node.MACad) << ") "
-                  << changeText(change) << '\n';
+                  << (entry ? plannedNodeText(*entry, change.node.address)
+                            : change.node.address + " (" + macText(change.node.MACad) + ")")
+                  << ' ' << changeText(change) << '\n';
     }
 }
 
@@ -149,6 +169,25 @@ bool waitOrStop(std::chrono::steady_clock::time_point deadline) {
     return true;
 }
 
+// The planned nodes that did not answer the first poll, said at once as check --plan says them.
+void printMissing(const StudioPlan& plan, const std::vector<NodeRecord>& records,
+                  const QDateTime& when, bool json) {
+    std::vector<CheckedNode> nodes;
+    for (const NodeRecord& record : records) nodes.push_back({record, true});
+    for (const Finding& finding : planFindings(plan, nodes)) {
+        if (finding.kind != FindingKind::PlanMissing) continue;
+        if (json) {
+            QJsonObject object = findingsJson({finding}).at(0).toObject();
+            object.insert(QStringLiteral("event"), QStringLiteral("finding"));
+            object.insert(QStringLiteral("time"), when.toString(Qt::ISODate));
+            printJson(object);
+        } else {
+            std::cout << when.toString(QStringLiteral("HH:mm:ss")).toStdString() << ' '
+                      << findingLine(finding) << '\n';
+        }
+    }
+}
+
 QDateTime stampedNow() {
     const QDateTime when = QDateTime::currentDateTime();
     // With its offset from UTC, so that a log read elsewhere keeps its meaning.
@@ -158,6 +197,11 @@ QDateTime stampedNow() {
 }  // namespace
 
 int runWatch(const Invocation& call) {
+    std::optional<StudioPlan> plan;
+    if (call.plan) {
+        plan = readPlanArgument(*call.plan);
+        if (!plan) return kBadUsage;
+    }
     stopAsked = 0;
     std::signal(SIGINT, askToStop);
     std::signal(SIGTERM, askToStop);
@@ -177,10 +221,11 @@ int runWatch(const Invocation& call) {
             if (firstRound || *polled.exitCode != kPortHeld) return *polled.exitCode;
             printSkipped(call.own.addr, stampedNow(), call.json);
         } else {
-            firstRound = false;
             const QDateTime stamped = stampedNow();
+            if (firstRound && plan) printMissing(*plan, polled.records, stamped, call.json);
+            firstRound = false;
             for (const NodeChange& change : known.fold(polled.records, polled.sameMac)) {
-                print(change, stamped, call.json);
+                print(change, stamped, call.json, plan);
             }
         }
         std::cout << std::flush;

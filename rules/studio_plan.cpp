@@ -1,5 +1,6 @@
 #include "rules/studio_plan.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,8 @@ const QString kFormatVersion = QStringLiteral("formatVersion");
 const QString kName = QStringLiteral("name");
 const QString kEntries = QLatin1String(kPlanEntriesKey);
 const QString kMac = QStringLiteral("mac");
+const QString kReplacedMac = QStringLiteral("replacedMac");
+const QString kReplacedAt = QStringLiteral("replacedAt");
 
 PlanRead refused(const std::string& field, const std::string& reason) {
     return {std::nullopt, {field, reason}};
@@ -53,6 +56,39 @@ void writeMember(QByteArray& out, int indent, const QString& key, const QJsonVal
                  bool last) {
     out +=
         QByteArray(indent, ' ') + valueText(key) + ": " + valueText(value) + (last ? "\n" : ",\n");
+}
+
+// The replaced unit of an entry: both keys or neither; the MAC pair in the form of "mac", the time
+// in the form of "savedAt".
+std::optional<ConfigProblem> readReplacement(const QJsonObject& fields, const NodeConfig& config,
+                                             std::optional<PlanReplacement>& replaced) {
+    const bool hasMac = fields.contains(kReplacedMac);
+    const bool hasAt = fields.contains(kReplacedAt);
+    if (!hasMac && !hasAt) return std::nullopt;
+    if (!hasMac)
+        return ConfigProblem{kReplacedMac.toStdString(), "is missing (replacedAt is given)"};
+    if (!hasAt)
+        return ConfigProblem{kReplacedAt.toStdString(), "is missing (replacedMac is given)"};
+    const std::string macError = "must be two bytes as the node reports them, such as 0x1a:0x1";
+    if (!fields.value(kReplacedMac).isString()) {
+        return ConfigProblem{kReplacedMac.toStdString(), macError};
+    }
+    const QStringList parts = fields.value(kReplacedMac).toString().split(QLatin1Char(':'));
+    if (parts.size() != 2) return ConfigProblem{kReplacedMac.toStdString(), macError};
+    // The same rule as the entry's own MAC pair.
+    NodeConfig probe = config;
+    probe.mac = {parts[0].toStdString(), parts[1].toStdString()};
+    if (const std::optional<ConfigProblem> problem = configProblem(probe);
+        problem && problem->field == kMac.toStdString()) {
+        return ConfigProblem{kReplacedMac.toStdString(), macError};
+    }
+    const QJsonValue at = fields.value(kReplacedAt);
+    if (!at.isString() || !QDateTime::fromString(at.toString(), Qt::ISODate).isValid()) {
+        return ConfigProblem{kReplacedAt.toStdString(),
+                             "must be a date and time such as 2026-12-15T13:40:00Z"};
+    }
+    replaced = PlanReplacement{probe.mac, at.toString().toStdString()};
+    return std::nullopt;
 }
 
 }  // namespace
@@ -99,6 +135,11 @@ QByteArray planJson(const StudioPlan& plan) {
         std::stable_partition(fields.begin(), fields.end(),
                               [](const auto& field) { return field.first == kMac; });
         fields.insert(fields.begin(), {kName, QString::fromStdString(entry.name)});
+        // After the configuration: an entry without a replacement keeps its old bytes.
+        if (entry.replaced) {
+            fields.emplace_back(kReplacedMac, QString::fromStdString(macText(entry.replaced->mac)));
+            fields.emplace_back(kReplacedAt, QString::fromStdString(entry.replaced->at));
+        }
         out += "        {\n";
         for (std::size_t f = 0; f < fields.size(); ++f) {
             writeMember(out, 12, fields[f].first, fields[f].second, f + 1 == fields.size());
@@ -150,11 +191,17 @@ PlanRead parsePlan(const QByteArray& bytes) {
         if (!fields.contains(kName)) return refused(entryField(index, "name"), "is missing");
         if (!fields.value(kName).isString())
             return refused(entryField(index, "name"), "must be a text");
-        const ConfigRead config = configFromObject(fields, {kName});
+        const ConfigRead config = configFromObject(fields, {kName, kReplacedMac, kReplacedAt});
         if (!config.config) {
             return refused(entryField(index, config.problem.field), config.problem.reason);
         }
-        plan.entries.push_back({fields.value(kName).toString().toStdString(), *config.config});
+        std::optional<PlanReplacement> replaced;
+        if (const std::optional<ConfigProblem> problem =
+                readReplacement(fields, *config.config, replaced)) {
+            return refused(entryField(index, problem->field), problem->reason);
+        }
+        plan.entries.push_back(
+            {fields.value(kName).toString().toStdString(), *config.config, replaced});
     }
     if (const std::optional<ConfigProblem> problem = planProblem(plan)) {
         return {std::nullopt, *problem};

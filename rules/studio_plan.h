@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,9 +21,18 @@ namespace tally {
 
 inline constexpr int kPlanFormatVersion = 1;
 
+// The unit that held a position before a spare took it over, and when that was confirmed.
+struct PlanReplacement {
+    std::array<std::string, 2> mac;  // as config.mac: "0x1a", "0x1"
+    std::string at;                  // ISO 8601, UTC
+    bool operator==(const PlanReplacement&) const = default;
+};
+
 struct PlanEntry {
     std::string name;
     NodeConfig config;  // config.mac: the unit that holds the position now
+    // Optional keys "replacedMac" and "replacedAt", written last in the entry, both or neither.
+    std::optional<PlanReplacement> replaced{};
     bool operator==(const PlanEntry&) const = default;
 };
 

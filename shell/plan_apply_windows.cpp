@@ -74,7 +74,7 @@ bool refused(App& app, const Plan& plan, const NodeConfig& config, const NodeRec
 // Returns the notice line that tells where it was recorded.
 ui::TextTemplate recordSpare(App& app, std::size_t index, const NodeRecord& spare) {
     StudioPlan& plan = *app.state.overview.plan;
-    plan.entries[index] = replacedEntry(plan.entries[index], spare);
+    plan.entries[index] = replacedEntry(plan.entries[index], spare, configTimestampNow());
     const std::string& name = plan.entries[index].name;
     if (app.state.overview.planFile.empty()) {
         return {TR_NOOP("Configuration", " %1 теперь %2; план не сохранён в файл "),

@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include "tests/cli/cli_world.h"
@@ -165,31 +166,31 @@ TEST_P(CliNetworkUsage, EndsAtOnceWithItsExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliNetworkUsage,
-    ::testing::Values(UsageCase{"CheckPortHeld",
-                                {"check", "--from", kOwn},
-                                kPortHeld,
-                                "port 5454 on " + std::string(kOwn) + " is held by another program"},
-                      UsageCase{"WatchPortHeld",
-                                {"watch", "--from", kOwn, "--json"},
-                                kPortHeld,
-                                "port 5454 on " + std::string(kOwn) + " is held by another program"},
-                      UsageCase{
-                          "IntervalZero",
-                          {"watch", "--from", kOwn, "--interval", "0"},
-                          kBadUsage,
-                          "tally-cli watch: --interval takes whole seconds, 1..86400, not \"0\""},
-                      UsageCase{"IntervalNotANumber",
-                                {"watch", "--from", kOwn, "--interval", "1.5"},
-                                kBadUsage,
-                                "--interval takes whole seconds"},
-                      UsageCase{"IntervalOnlyForWatch",
-                                {"check", "--from", kOwn, "--interval", "2"},
-                                kBadUsage,
-                                "Unknown option 'interval'"},
-                      UsageCase{"CheckTakesNoArgument",
-                                {"check", "127.4.100.10", "--from", kOwn},
-                                kBadUsage,
-                                "expects no arguments"}),
+    ::testing::Values(
+        UsageCase{"CheckPortHeld",
+                  {"check", "--from", kOwn},
+                  kPortHeld,
+                  "port 5454 on " + std::string(kOwn) + " is held by another program"},
+        UsageCase{"WatchPortHeld",
+                  {"watch", "--from", kOwn, "--json"},
+                  kPortHeld,
+                  "port 5454 on " + std::string(kOwn) + " is held by another program"},
+        UsageCase{"IntervalZero",
+                  {"watch", "--from", kOwn, "--interval", "0"},
+                  kBadUsage,
+                  "tally-cli watch: --interval takes whole seconds, 1..86400, not \"0\""},
+        UsageCase{"IntervalNotANumber",
+                  {"watch", "--from", kOwn, "--interval", "1.5"},
+                  kBadUsage,
+                  "--interval takes whole seconds"},
+        UsageCase{"IntervalOnlyForWatch",
+                  {"check", "--from", kOwn, "--interval", "2"},
+                  kBadUsage,
+                  "Unknown option 'interval'"},
+        UsageCase{"CheckTakesNoArgument",
+                  {"check", "127.4.100.10", "--from", kOwn},
+                  kBadUsage,
+                  "expects no arguments"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // tally-cli watch running as a child process, read line by line.
@@ -412,6 +413,42 @@ TEST(CliWatch, OneMacPairFromTwoAddressesIsOneFindingLineNotAStreamOfChanges) {
     EXPECT_EQ(watch.interrupt(), 0);
     // What the first node answers now is what it answered before the twin came: no change.
     EXPECT_EQ(watch.rest(), "");
+}
+
+// With a plan, a planned node that does not answer the first poll is a problem line at once, and
+// every line of a planned node carries its name.
+TEST(CliWatch, WithAPlanNamesPlannedNodesAndSaysAtOnceWhichDidNotAnswer) {
+    constexpr int k = 108;
+    BroadcastNodes nodes(k, plainNode(), 3);
+    ASSERT_TRUE(nodes.started);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string plan = dir.filePath("studio.json").toStdString();
+    ASSERT_EQ(runCli(args({"plan", "save", plan, "--from", kOwn})).exitCode, 0);
+    nodes.emulator->setSilent(1, true);
+    {
+        WatchRun watch(
+            args({"watch", "--plan", plan, "--from", kOwn, "--interval", "1", "--json"}));
+        ASSERT_TRUE(watch.started());
+        const QJsonObject missing = jsonLine(watch.nextLine());
+        EXPECT_EQ(missing["event"].toString(), "finding");
+        EXPECT_EQ(missing["kind"].toString(), "plan-missing");
+        EXPECT_EQ(missing["nodes"].toArray()[0].toObject()["name"].toString(), "Node 2");
+        const QJsonObject first = jsonLine(watch.nextLine());
+        EXPECT_EQ(first["change"].toString(), "appeared");
+        EXPECT_EQ(first["name"].toString(), "Node 1");
+        EXPECT_EQ(jsonLine(watch.nextLine())["name"].toString(), "Node 3");
+        EXPECT_EQ(watch.interrupt(), 0);
+    }
+    WatchRun text(args({"watch", "--plan", plan, "--from", kOwn, "--interval", "1"}));
+    ASSERT_TRUE(text.started());
+    const std::string missing = text.nextLine();
+    EXPECT_TRUE(
+        has(missing, " problem: Node 2 (127.4.108.11, 0x1a:0x2): planned node did not answer"))
+        << missing;
+    const std::string appeared = text.nextLine();
+    EXPECT_TRUE(has(appeared, " Node 1 (127.4.108.10, 0x1a:0x1) appeared")) << appeared;
+    EXPECT_EQ(text.interrupt(), 0);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_P(CliOptions, AcceptsWhatItsHelpListsAndRefusesTheRest) {
 std::vector<std::string> commandsUnderTest() {
     return {"interfaces", "scan",    "show",  "channel", "select",     "renumber",
             "test",       "network", "mixer", "inputs",  "brightness", "check",
-            "watch",      "save",    "diff",  "apply",   "plan"};
+            "watch",      "save",    "diff",  "apply",   "plan",       "replace"};
 }
 
 TEST(CliOptionsList, TheProgramHelpListsTheseCommands) {
@@ -109,12 +109,14 @@ TEST(CliOptionsList, TheProgramHelpListsTheseCommands) {
 }
 
 // The configuration commands list only what they act on: diff sends nothing, so it has no --yes
-// or --wait; save and apply print as they go and have no --json.
+// or --wait; save, apply and replace print as they go and have no --json; replace always restores
+// the entry's address, so it has no --with-address.
 TEST(CliOptionsList, ConfigurationCommandsListOnlyWhatTheyUse) {
     const std::map<std::string, std::vector<std::string>> expected{
         {"save", {"all", "force", "from", "help"}},
         {"diff", {"from", "help", "json", "with-address"}},
-        {"apply", {"force", "from", "help", "wait", "with-address", "yes"}},
+        {"apply", {"force", "from", "help", "plan", "wait", "with-address", "yes"}},
+        {"replace", {"force", "from", "help", "plan", "wait", "yes"}},
     };
     for (const auto& [command, options] : expected) {
         std::vector<std::string> listed;

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "tests/cli/cli_world.h"
 
@@ -168,6 +169,81 @@ TEST(CliPlan, SavingOverAPlanKeepsNamesAndTheEntriesOfNodesThatDidNotAnswer) {
 }
 
 // A file that is not a plan sends nothing, not even the poll, and overwrites nothing.
+// One emulated node of its own (so that it can be switched off), hearing broadcast polls from kOwn,
+// restarting briefly after a mode or network change.
+std::unique_ptr<sim::Emulator> unitAt(const std::string& address, std::uint8_t macFirst,
+                                      std::uint8_t channelCode) {
+    sim::NodeState base = plainNode();
+    base.switcherAddress = {127, 4, 152, 240};
+    base.channelCode = channelCode;
+    sim::EmulatorOptions options;
+    options.firstAddress = address;
+    options.count = 1;
+    options.macFirst = macFirst;
+    options.listenBroadcast = true;
+    options.answerOnlyTo = kOwn;
+    options.base = base;
+    options.restartSilence = std::chrono::milliseconds(300);
+    auto emulator = std::make_unique<sim::Emulator>(std::move(options));
+    std::string error;
+    EXPECT_TRUE(emulator->start(&error)) << error;
+    return emulator;
+}
+
+// A plan saved from three nodes, names edited, one node switched off: a spare takes its position
+// (its address included) and the plan names the spare, so that check --plan is clean; then two
+// nodes that drifted are brought back with one confirmation.
+TEST(CliPlan, ASpareReplacesASilentPositionAndApplyPlanBringsDriftedNodesBack) {
+    constexpr int k = 152;
+    std::vector<std::unique_ptr<sim::Emulator>> units;
+    for (int i = 0; i < 3; ++i) {
+        units.push_back(unitAt(cliNode(k, i), static_cast<std::uint8_t>(0x1a + i),
+                               static_cast<std::uint8_t>(i * 20)));
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string plan = dir.filePath("studio.json").toStdString();
+    const CliRun save = runCli(args({"plan", "save", plan, "--from", kOwn}));
+    ASSERT_EQ(save.exitCode, 0) << save.err;
+    rename(QString::fromStdString(plan), {"Cam 1", "Cam 2", "Cam 3"});
+
+    units[1].reset();  // Cam 2 is switched off
+    auto spare = unitAt(cliNode(k, 5), 0x2a, 100);
+    // A working position is not replaced.
+    const CliRun working =
+        runCli(args({"replace", "Cam 1", cliNode(k, 5), "--plan", plan, "--yes", "--from", kOwn}));
+    EXPECT_EQ(working.exitCode, 3) << working.out << working.err;
+
+    const CliRun replace =
+        runCli(args({"replace", "Cam 2", cliNode(k, 5), "--plan", plan, "--yes", "--from", kOwn}));
+    ASSERT_EQ(replace.exitCode, 0) << replace.out << replace.err;
+    const QJsonObject entry =
+        QJsonDocument::fromJson(readAll(QString::fromStdString(plan)))["entries"][1].toObject();
+    EXPECT_EQ(entry["name"].toString(), "Cam 2");
+    EXPECT_EQ(entry["mac"].toString(), "0x2a:0x1");
+    EXPECT_EQ(entry["replacedMac"].toString(), "0x1b:0x1");
+    EXPECT_TRUE(entry.contains("replacedAt"));
+
+    const CliRun clean = runCli(args({"check", "--plan", plan, "--from", kOwn}));
+    EXPECT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out,
+              "3 node(s) answered, 0 of 3 planned node(s) missing: 0 problem(s), 0 note(s)\n");
+
+    units[0]->editState(0, [](sim::NodeState& s) { s.mixerType = 1; });     // vMix
+    units[2]->editState(0, [](sim::NodeState& s) { s.channelCode = 80; });  // channel 5
+    const CliRun drifted = runCli(args({"check", "--plan", plan, "--from", kOwn}));
+    EXPECT_EQ(drifted.exitCode, 5) << drifted.out;
+
+    const CliRun apply = runCli(args({"apply", "--plan", plan, "--yes", "--from", kOwn}));
+    EXPECT_EQ(apply.exitCode, 0) << apply.out << apply.err;
+    EXPECT_TRUE(has(apply.out, "Cam 1:\n  Plan for node ")) << apply.out;
+    EXPECT_TRUE(has(apply.out, "Cam 3:\n  Plan for node ")) << apply.out;
+    EXPECT_FALSE(has(apply.out, "Cam 2: step")) << apply.out;
+    EXPECT_TRUE(has(apply.out, "brought 2 of 2 nodes to ")) << apply.out;
+    const CliRun after = runCli(args({"check", "--plan", plan, "--from", kOwn}));
+    EXPECT_EQ(after.exitCode, 0) << after.out << after.err;
+}
+
 TEST(CliPlan, ANodeFileGivenAsAPlanIsRefusedBeforeAnyFrame) {
     constexpr int k = 153;
     StudioNodes nodes(k, 1);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <map>
 
+#include "rules/studio_apply.h"
+
 namespace tally {
 namespace {
 
@@ -515,6 +517,104 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
                   return c.host == "10.0.0.7" && c.opcode == opcode::ReceiverSettings;
               }) - network.calls.begin());
     EXPECT_LT(clock.elapsed(), 2 * single.elapsed());
+}
+
+// A studio of three planned nodes (one already matching, one not answering): the two that differ
+// are brought to their entries together, their restarts overlapping, the matching one is sent
+// nothing, and the silent one is named missing.
+TEST(StudioApply, PlannedNodesAreBroughtToTheirEntriesWithTheRestartsOverlapping) {
+    FakeClock single;
+    {
+        FakeNetwork network(single);
+        network.nodes.push_back(fakeAt(nodeAt("10.0.0.7")));
+        network.nodes.front().restartTime = 5s;
+        runOne(network, single, fileFor(network.nodes.front().record), {false});
+    }
+
+    FakeClock clock;
+    FakeNetwork network(clock);
+    StudioPlan plan{"Studio", {}};
+    for (int i = 0; i < 4; ++i) {
+        const NodeRecord record =
+            nodeAt("10.0.0." + std::to_string(20 + i), "0x" + std::to_string(i + 1));
+        NodeConfig config = fileFor(record);
+        config.configuredAddress = *record.addr;
+        config.toolVersion = "tally-cli 1";
+        config.savedAt = "2026-12-15T13:40:00Z";
+        plan.entries.push_back({"Cam " + std::to_string(i + 1), config});
+        if (i == 3) continue;  // switched off
+        network.nodes.push_back(fakeAt(record));
+        network.nodes.back().restartTime = 5s;
+    }
+    // Cam 2 already holds its entry.
+    FakeNode& matching = network.nodes[1];
+    matching.record.Mixer_type = 0;
+    matching.record.Channel = 3;
+    matching.record.Tally_Ren[1] = 9;
+    matching.record.IP_ATEM = "10.0.0.241";
+    std::vector<NodeRecord> answered;
+    for (const FakeNode& node : network.nodes) answered.push_back(node.record);
+
+    const StudioApply studio =
+        planStudio(plan, answered, {false}, {"10.0.0.1", "255.255.255.0"}, false);
+    ASSERT_EQ(studio.nodes.size(), 3u);
+    EXPECT_EQ(studio.missing, (std::vector<std::size_t>{3}));
+    EXPECT_TRUE(studio.nodes[1].plan.empty());
+    EXPECT_EQ(studio.nodesToChange(), 2u);
+
+    const std::vector<StudioJob> jobs = studioJobs(plan, studio, {false}, {});
+    ASSERT_EQ(jobs.size(), 2u);
+    std::vector<ApplyJob> applyJobs;
+    for (const StudioJob& job : jobs) applyJobs.push_back(job.job);
+    const std::vector<ApplyResult> results =
+        applyPlans(applyJobs, network, clock, broadcastControl());
+
+    ASSERT_EQ(results.size(), 2u);
+    for (const ApplyResult& result : results) EXPECT_TRUE(result.matches());
+    EXPECT_TRUE(network.commandsTo("10.0.0.21").empty());
+    // Two nodes that each restart take about one node's time, not two.
+    EXPECT_LT(clock.elapsed(), single.elapsed() * 3 / 2);
+}
+
+// With the entry's address guarded, a planned node is refused the address another node answers
+// from, and is sent nothing; --force lets it through.
+TEST(StudioApply, AnEntrysAddressAnotherNodeAnswersFromIsRefusedUnlessForced) {
+    const NodeRecord first = nodeAt("10.0.0.20", "0x1");
+    const NodeRecord holder = nodeAt("10.0.0.30", "0x7");
+    NodeConfig config = fileFor(first);
+    config.configuredAddress = "10.0.0.30";
+    config.toolVersion = "tally-cli 1";
+    config.savedAt = "2026-12-15T13:40:00Z";
+    const StudioPlan plan{"Studio", {{"Cam 1", config}}};
+    const InterfaceScope scope{"10.0.0.1", "255.255.255.0"};
+
+    const StudioApply refused = planStudio(plan, {first, holder}, {true}, scope, false);
+    ASSERT_EQ(refused.nodes.size(), 1u);
+    EXPECT_EQ(refused.nodes[0].plan.addressRefusal, AddressRefusal::Taken);
+    EXPECT_EQ(refused.stepCount(), 0u);
+    EXPECT_TRUE(studioJobs(plan, refused, {true}, {}).empty());
+
+    const StudioApply forced = planStudio(plan, {first, holder}, {true}, scope, true);
+    EXPECT_FALSE(forced.nodes[0].plan.refused());
+    EXPECT_EQ(studioJobs(plan, forced, {true}, {}).size(), 1u);
+}
+
+TEST(StudioApply, AReplacedEntryNamesTheSpareAndKeepsTheUnitItReplaced) {
+    NodeConfig config = fileFor(nodeAt("10.0.0.20", "0x1"));
+    const PlanEntry entry{"Cam 1", config};
+    NodeRecord spare = nodeAt("10.0.0.50", "0x9");
+    spare.FW_NAMBER = {"43", "6"};
+    const PlanEntry replaced = replacedEntry(entry, spare, "2026-12-15T19:00:00Z");
+    EXPECT_EQ(replaced.name, "Cam 1");
+    EXPECT_EQ(replaced.config.mac, spare.MACad);
+    EXPECT_EQ(replaced.config.firmware, spare.FW_NAMBER);
+    ASSERT_TRUE(replaced.replaced);
+    EXPECT_EQ(replaced.replaced->mac, config.mac);
+    EXPECT_EQ(replaced.replaced->at, "2026-12-15T19:00:00Z");
+    NodeConfig rest = replaced.config;
+    rest.mac = config.mac;
+    rest.firmware = config.firmware;
+    EXPECT_EQ(rest, config);
 }
 
 TEST(ConfigApply, EmptyPlanOnlyPollsToClose) {

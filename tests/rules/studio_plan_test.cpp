@@ -106,6 +106,31 @@ TEST(StudioPlanFile, RoundTripsAndAnUnchangedPlanResavesToTheSameBytes) {
     EXPECT_EQ(second.readAll(), before);
 }
 
+// A replaced unit is written after the configuration, read back as it was, and leaves every other
+// entry's bytes as they were.
+TEST(StudioPlanFile, AReplacedMacPairAndItsTimeRoundTripAfterTheConfiguration) {
+    StudioPlan plan = samplePlan();
+    plan.entries[0].config.mac = {"0x2a", "0x1"};
+    plan.entries[0].replaced = PlanReplacement{{"0x1a", "0x5"}, "2026-12-15T19:00:00Z"};
+    const std::string text = planJson(plan).toStdString();
+    EXPECT_NE(text.find("            \"savedAt\": \"2026-12-15T13:40:00Z\",\n"
+                        "            \"replacedMac\": \"0x1a:0x5\",\n"
+                        "            \"replacedAt\": \"2026-12-15T19:00:00Z\"\n"
+                        "        },\n"),
+              std::string::npos)
+        << text;
+    // The other entry is written exactly as in a plan without any replacement.
+    const std::string sample = kSampleText;
+    const std::string secondEntry =
+        sample.substr(sample.find("        {\n            \"name\": \"Камера"));
+    EXPECT_NE(text.find(secondEntry), std::string::npos);
+
+    const PlanRead read = parsePlan(planJson(plan));
+    ASSERT_TRUE(read.plan) << read.problem.field << " " << read.problem.reason;
+    EXPECT_EQ(*read.plan, plan);
+    EXPECT_EQ(planJson(*read.plan), planJson(plan));
+}
+
 // A plan edited by hand in another layout (keys shuffled, everything on one line) reads the same.
 TEST(StudioPlanFile, ReadsAnyLayoutOfTheSameJson) {
     const QJsonObject object = QJsonDocument::fromJson(kSampleText).object();
@@ -203,7 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlan{"EntryMacMissing", inEntry(1, [](QJsonObject& e) { e.remove("mac"); }),
                 "entries[1].mac"},
         BadPlan{"EntrySwitcherNoAddress",
-                inEntry(1, [](QJsonObject& e) { e["switcher"] = "atem"; }), "entries[1].switcher"}),
+                inEntry(1, [](QJsonObject& e) { e["switcher"] = "atem"; }), "entries[1].switcher"},
+        BadPlan{"ReplacedMacWithoutTime",
+                inEntry(1, [](QJsonObject& e) { e["replacedMac"] = "0x1a:0x9"; }),
+                "entries[1].replacedAt"},
+        BadPlan{"ReplacedTimeWithoutMac",
+                inEntry(1, [](QJsonObject& e) { e["replacedAt"] = "2026-12-15T13:40:00Z"; }),
+                "entries[1].replacedMac"},
+        BadPlan{"ReplacedMacNotAPair",
+                inEntry(0,
+                        [](QJsonObject& e) {
+                            e["replacedMac"] = "0x1a";
+                            e["replacedAt"] = "2026-12-15T13:40:00Z";
+                        }),
+                "entries[0].replacedMac"},
+        BadPlan{"ReplacedMacNotBytes",
+                inEntry(0,
+                        [](QJsonObject& e) {
+                            e["replacedMac"] = "cam:3";
+                            e["replacedAt"] = "2026-12-15T13:40:00Z";
+                        }),
+                "entries[0].replacedMac"},
+        BadPlan{"ReplacedAtNoTime",
+                inEntry(0,
+                        [](QJsonObject& e) {
+                            e["replacedMac"] = "0x1a:0x9";
+                            e["replacedAt"] = "yesterday";
+                        }),
+                "entries[0].replacedAt"}),
     [](const ::testing::TestParamInfo<BadPlan>& info) { return info.param.name; });
 
 TEST(StudioPlanFile, RefusesWhatIsNoJsonObject) {
