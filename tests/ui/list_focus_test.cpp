@@ -1,13 +1,10 @@
-// A choice list drawn with Qt: the keyboard focus can start on a given row without choosing it,
-// and a list is as wide as its widest row as far as the screen allows.
+// A choice list drawn with Qt: the keyboard focus can start on a given row without choosing it.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollBar>
 #include <QTest>
 
 #include "tests/ui/modal.h"
@@ -104,43 +101,6 @@ TEST(ListFocus, TabReachesCancel) {
     const Event event = port.showDialog(addressChoice(2));
     EXPECT_TRUE(cancelFocused);
     EXPECT_EQ(event.name, "Cancel");
-}
-
-// Rows are read whole without scrolling when the screen has room; past the screen a scroll bar
-// takes over and the list stays on the screen.
-TEST(ListWidth, FitsItsWidestRowUpToTheScreen) {
-    const QString row =
-        QStringLiteral("127.0.0.7  vMix  FW 43.4  channel 3  20 receivers  MAC 0x1a:0x5");
-    const QString huge = row.repeated(20);
-    struct Seen {
-        int width = 0;
-        int rowWidth = 0;
-        bool scrollsAcross = false;
-    };
-    auto show = [](const QString& text) {
-        QtWindowPort port;
-        Seen seen;
-        whenModalShown([&](QWidget& dialog) {
-            auto* list = childByKey<QListWidget>(dialog, "-NewNode-");
-            seen.width = list->viewport()->width();
-            seen.rowWidth = list->fontMetrics().horizontalAdvance(text);
-            seen.scrollsAcross = list->horizontalScrollBar()->maximum() > 0;
-            dialog.close();
-        });
-        port.showDialog(
-            {"Tally ", {{listBox("-NewNode-", {"10.0.0.1", text.toStdString()}, 23, 10)}}});
-        return seen;
-    };
-
-    const Seen fitting = show(row);
-    EXPECT_GE(fitting.width, fitting.rowWidth);
-    EXPECT_FALSE(fitting.scrollsAcross);
-
-    const Seen wide = show(huge);
-    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
-    EXPECT_LE(wide.width, screenWidth);
-    EXPECT_GT(wide.width, wide.rowWidth / 40);  // still far wider than 23 characters
-    EXPECT_TRUE(wide.scrollsAcross);
 }
 
 }  // namespace

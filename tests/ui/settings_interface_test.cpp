@@ -16,6 +16,11 @@ namespace {
 class SettingsInterfaceTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#ifdef Q_OS_WIN
+        // There the settings live in the registry, which this test cannot point at a temporary
+        // place: it would read and overwrite the user's (or the wine prefix's) remembered card.
+        GTEST_SKIP() << "the settings are in the registry on Windows, not in a file";
+#endif
         ASSERT_TRUE(folder_.isValid());
         qputenv("XDG_CONFIG_HOME", folder_.path().toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
