@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/overview_plan.h"
 #include "shell/choice_dialog.h"
 #include "shell/device_search.h"
 #include "shell/exchange_call.h"
@@ -90,6 +91,8 @@ void runTool(App& app) {
     app.ui.buildMainWindow(mainWindowWithOverview(app.state));
     if (app.state.ButtonCancel == 0) {
         WindowUPD(app, app.state.num);
+        // The overview holds the last plan again from its first poll on.
+        openRememberedPlan(app);
         runEventLoop(app);
     }
     app.ui.closeMainWindow();
