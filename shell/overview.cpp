@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/node_commands.h"
@@ -241,12 +242,22 @@ ui::OverviewContent overviewContent(const State& state) {
         //: The overview's title while it holds a studio plan; %1 is the plan's name
         content.title = {TR_NOOP("Overview", "Все устройства — план %1"), {overview.plan->name}};
     }
+    // The plan's entries by row id, looked up once per row: a studio holds a thousand nodes.
+    std::unordered_map<std::string, const PlanEntry*> planned;
+    if (overview.plan) {
+        for (const PlanEntry& entry : overview.plan->entries)
+            planned.emplace(rowId(entry.config.mac), &entry);
+    }
     for (const OverviewNode& node : overview.nodes.nodes()) {
         const std::string id = rowId(node.record.MACad);
         const auto answered = overview.answeredInPoll.find(id);
+        const auto entry = planned.find(id);
+        const auto typed = overview.newNames.find(id);
+        const std::string name = entry != planned.end()          ? entry->second->name
+                                 : typed != overview.newNames.end() ? typed->second
+                                                                    : std::string();
         content.rows.push_back(overviewRow(
-            node, answered == overview.answeredInPoll.end() ? 0 : answered->second,
-            shownName(overview, id)));
+            node, answered == overview.answeredInPoll.end() ? 0 : answered->second, name));
     }
     if (overview.plan && overview.polls > 0) {
         for (const PlanEntry& entry : overview.plan->entries) {
