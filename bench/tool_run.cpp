@@ -21,13 +21,13 @@
 
 #include "bench/process_stats.h"
 #include "protocol/exchange.h"
+#include "rules/plan_from_poll.h"
 #include "shell/main_window.h"
 #include "shell/network.h"
 #include "shell/state.h"
 #include "tool/startup.h"
 #include "ui/qt_window_port.h"
 #include "ui/theme.h"
-#include "rules/plan_from_poll.h"
 
 extern char** environ;
 
@@ -321,8 +321,8 @@ std::string spawnTallyConfig(const std::string& own, const std::string& node) {
     return line.empty() ? "failed: no line from " + program : line;
 }
 
-std::string spawnToolChild(const std::string& own, const std::string& broadcast,
-                           bool openOverview, bool withPlan) {
+std::string spawnToolChild(const std::string& own, const std::string& broadcast, bool openOverview,
+                           bool withPlan) {
     return spawnChild({kToolChildFlag, own, broadcast, std::to_string(nowNs()),
                        withPlan ? "plan" : (openOverview ? "overview" : "main")},
                       kToolRunLimitMs);

@@ -42,15 +42,16 @@ int savePlan(const Invocation& call) {
     }
 
     int worst = kAnswered;
-    PlanFromPoll saved = planFromPoll(std::move(plan), polled.records, savedBy(),
-                                      configTimestampNow());
+    PlanFromPoll saved =
+        planFromPoll(std::move(plan), polled.records, savedBy(), configTimestampNow());
     plan = std::move(saved.plan);
     for (const UnplannableNode& node : saved.refused) {
         std::cerr << "tally-cli: refused: node " << node.record.addr.value_or("") << " ("
                   << node.record.MACad[0] << ":" << node.record.MACad[1]
                   << ") reports a value no plan can hold: \"" << node.problem.field << "\" "
                   << node.problem.reason
-                  << (node.planned ? "; its entry is kept as it was\n" : "; it is not in the plan\n");
+                  << (node.planned ? "; its entry is kept as it was\n"
+                                   : "; it is not in the plan\n");
         worst = kRefused;
     }
     for (const PlanEntry& entry : saved.silent) {

@@ -33,8 +33,9 @@ struct PlanFromPoll {
 // `answered`: the records of the nodes that answered, in the poll's order. `namesForNew`: names the
 // operator gave nodes the plan does not hold yet, by MAC pair; a name already taken in the plan is
 // not used twice (the node is then named "Node N").
-PlanFromPoll planFromPoll(StudioPlan plan, const std::vector<NodeRecord>& answered,
-                          const std::string& savedBy, const std::string& savedAt,
-                          const std::map<std::array<std::string, 2>, std::string>& namesForNew = {});
+PlanFromPoll planFromPoll(
+    StudioPlan plan, const std::vector<NodeRecord>& answered, const std::string& savedBy,
+    const std::string& savedAt,
+    const std::map<std::array<std::string, 2>, std::string>& namesForNew = {});
 
 }  // namespace tally

@@ -213,8 +213,7 @@ ui::TextTemplate statusLine(const OverviewState& overview, std::size_t rows) {
     if (!overview.refused.text.empty()) return overview.refused;
     if (!overview.skipped.text.empty()) return overview.skipped;
     return {TR_NOOP("Overview", "Опрос в %1: ответили %2 из %3"),
-            {overview.lastPoll, std::to_string(overview.nodes.answering()),
-             std::to_string(rows)}};
+            {overview.lastPoll, std::to_string(overview.nodes.answering()), std::to_string(rows)}};
 }
 
 }  // namespace
@@ -253,7 +252,7 @@ ui::OverviewContent overviewContent(const State& state) {
         const auto answered = overview.answeredInPoll.find(id);
         const auto entry = planned.find(id);
         const auto typed = overview.newNames.find(id);
-        const std::string name = entry != planned.end()          ? entry->second->name
+        const std::string name = entry != planned.end()             ? entry->second->name
                                  : typed != overview.newNames.end() ? typed->second
                                                                     : std::string();
         content.rows.push_back(overviewRow(

@@ -113,13 +113,13 @@ void onOverviewSavePlan(App& app) {
         const auto typed = overview.newNames.find(rowId(node.record.MACad));
         if (typed != overview.newNames.end()) names[node.record.MACad] = typed->second;
     }
-    const PlanFromPoll saved =
-        planFromPoll(std::move(plan), answered, toolVersion(app.state), configTimestampNow(), names);
+    const PlanFromPoll saved = planFromPoll(std::move(plan), answered, toolVersion(app.state),
+                                            configTimestampNow(), names);
     std::string error;
     if (!writePlanFile(QString::fromStdString(*path), saved.plan, &error)) {
-        app.ui.showNotice(planNotice(TR_NOOP("Overview", "План не сохранён"),
-                                     {{TR_NOOP("Overview", " Файл %1 не записан: %2 "),
-                                       {*path, error}}}));
+        app.ui.showNotice(
+            planNotice(TR_NOOP("Overview", "План не сохранён"),
+                       {{TR_NOOP("Overview", " Файл %1 не записан: %2 "), {*path, error}}}));
         return;
     }
     overview.plan = saved.plan;
@@ -136,8 +136,8 @@ void onOverviewSavePlan(App& app) {
                           node.problem.field}});
     }
     for (const PlanEntry& entry : saved.silent) {
-        lines.push_back({TR_NOOP("Overview", " %1 не ответило: его запись сохранена как была "),
-                         {entry.name}});
+        lines.push_back(
+            {TR_NOOP("Overview", " %1 не ответило: его запись сохранена как была "), {entry.name}});
     }
     app.ui.showNotice(planNotice(TR_NOOP("Overview", "План сохранён"), lines));
     refresh(app);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "shell/overview_plan.h"
 #include "shell/choice_dialog.h"
 #include "shell/device_search.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
+#include "shell/overview_plan.h"
 #include "tool/event_loop.h"
 #include "ui/tr_noop.h"
 

@@ -272,8 +272,8 @@ void OverviewWindow::setTexts(const OverviewContent& content) {
         button->setVisible(!text->empty());
     }
     findingsCaption_->setText(shown(texts.findings));
-    for (QWidget* widget : std::initializer_list<QWidget*>{refresh_, tick_, save_, apply_, openPlan_,
-                                                           savePlan_, replace_, bringToPlan_}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             refresh_, tick_, save_, apply_, openPlan_, savePlan_, replace_, bringToPlan_}) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             widget->setAccessibleName(accessible(button->text()));
         }

@@ -137,8 +137,7 @@ TEST(OverviewPlanEndToEnd, ASavedPlanNamesItsNodesAndShowsOneThatFellSilent) {
         });
     saveTo(world, second);
     world.driver.onMain(
-        "the second plan written",
-        [&] { return QFile::exists(second); },
+        "the second plan written", [&] { return QFile::exists(second); },
         [&](QWidget& window) { window.close(); });
     world.run();
 

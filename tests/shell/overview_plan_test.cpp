@@ -230,9 +230,8 @@ TEST(OverviewPlan, ANodeFileIsRefusedAsAPlanAndTheHeldPlanStays) {
     const std::string planFile = world.path("studio.json");
     world.savePlanTo(planFile);
     const std::string nodeFile = world.path("node.json");
-    const ConfigRead config =
-        configOf(world.state.overview.nodes.nodes()[0].record, "tally-config test",
-                 "2026-01-01T00:00:00Z");
+    const ConfigRead config = configOf(world.state.overview.nodes.nodes()[0].record,
+                                       "tally-config test", "2026-01-01T00:00:00Z");
     ASSERT_TRUE(config.config);
     std::string error;
     ASSERT_TRUE(writeConfigFile(QString::fromStdString(nodeFile), *config.config, &error));

@@ -22,8 +22,8 @@ constexpr int kName = 2;
 OverviewRow row(std::string id, std::string address, std::string name, bool answering) {
     OverviewRow shown;
     shown.id = std::move(id);
-    shown.cells = {{"%1", {address}}, {"%1", {answering ? "10:00:00" : "нет ответа"}},
-                   {"%1", {name}}};
+    shown.cells = {
+        {"%1", {address}}, {"%1", {answering ? "10:00:00" : "нет ответа"}}, {"%1", {name}}};
     shown.sortKeys = {address, "", name};
     shown.answering = answering;
     return shown;
