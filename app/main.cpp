@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
     tally::SystemNetwork network;
     tally::State state;
     tally::SettingsInterface remembered;
-    tally::App app{state, windows, network, &remembered};
+    tally::SettingsPlan rememberedPlan;
+    tally::App app{state, windows, network, &remembered, &rememberedPlan};
     tally::runTool(app);
     // The tool reports problems through its notices only; it sets no exit code.
     return 0;

@@ -12,6 +12,7 @@ QSettings userSettings() {
 }
 
 const QString kLastInterface = QStringLiteral("startup/lastInterface");
+const QString kLastPlanFile = QStringLiteral("plan/lastFile");
 
 }  // namespace
 
@@ -25,6 +26,18 @@ void SettingsInterface::setLastInterface(const std::string& addr) {
     QSettings settings = userSettings();
     settings.setValue(kLastInterface, QString::fromStdString(addr));
     // Written now: the tool may end by a restart notice soon after.
+    settings.sync();
+}
+
+std::optional<std::string> SettingsPlan::lastPlanFile() const {
+    const QString path = userSettings().value(kLastPlanFile).toString();
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void SettingsPlan::setLastPlanFile(const std::string& path) {
+    QSettings settings = userSettings();
+    settings.setValue(kLastPlanFile, QString::fromStdString(path));
     settings.sync();
 }
 

@@ -81,6 +81,8 @@ Figure startupTime(int runs);
 // the overview's poll to its table filled, sorted and painted (when it opens, and at the refresh),
 // and the tool's peak resident memory (the largest).
 std::vector<Figure> studioFigures(int nodes, int runs);
+// The overview opened holding a plan of `nodes` entries, from its poll's end to its table painted.
+Figure planOverviewTime(int nodes, int runs);
 
 // The real tool in a child process with its overview ticking every second for `seconds` against
 // `nodes` emulated nodes, one of which changes its channel every 2 s: resident memory once settled

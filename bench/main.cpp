@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     keepQtMessagesOutOfTheTable();  // the tool runs (children) print nothing but their line
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == kToolChildFlag && argc == 6) {
+        const std::string what = argv[5];
         return runToolChild(argv[2], argv[3], std::atoll(argv[4]),
-                            std::string(argv[5]) == "overview");
+                            what == "overview" || what == "plan", what == "plan");
     }
     if (mode == kOverviewSoakChildFlag && argc == 3)
         return runOverviewSoakChild(std::atoi(argv[2]));
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         figures.push_back(overviewFoldTime(4094));
         figures.push_back(startupTime(5));
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
+        figures.push_back(planOverviewTime(1022, 3));
         figures.push_back(watchCpuPerPoll(254, 10));
         figures.push_back(applyPlanTime(20, std::chrono::seconds(5)));
     } else if (mode == "--check") {
@@ -110,6 +112,7 @@ int main(int argc, char** argv) {
         figures.push_back(overviewFoldTime(4094));
     } else if (mode == "--overview") {
         for (Figure& figure : studioFigures(1022, 3)) figures.push_back(std::move(figure));
+        figures.push_back(planOverviewTime(1022, 3));
     } else if (mode == "--overview-soak") {
         const int seconds = argc > 2 ? std::atoi(argv[2]) : 3600;
         const int nodes = argc > 3 ? std::atoi(argv[3]) : 254;

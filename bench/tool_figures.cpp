@@ -132,4 +132,41 @@ std::vector<Figure> studioFigures(int nodes, int runs) {
     return {fill, refresh, peak};
 }
 
+Figure planOverviewTime(int nodes, int runs) {
+    Figure figure{"the overview opened with a plan of " + std::to_string(nodes) +
+                      " nodes (names, the plan's findings), filled, sorted and painted, from its "
+                      "poll's end (median of " +
+                      std::to_string(runs) + ")",
+                  "< 50 ms", "", false};
+    sim::EmulatorOptions options;
+    options.firstAddress = "127.2.10.1";
+    options.count = nodes;
+    options.listenBroadcast = true;
+    sim::Emulator emulator(options);
+    std::string error;
+    if (!emulator.start(&error)) {
+        figure.measured = "emulator: " + error;
+        return figure;
+    }
+    std::vector<double> openMs;
+    for (int run = 0; run < runs; ++run) {
+        const std::string line = spawnToolChild("127.2.20.1", "127.255.255.255", true, true);
+        const std::optional<double> overviewMs = field(line, "overview_ms");
+        if (!overviewMs || *overviewMs < 0 || field(line, "overview_rows") != nodes ||
+            field(line, "plan_entries") != nodes || unexpectedWindows(line) != "none") {
+            figure.measured = "run failed: " + line;
+            return figure;
+        }
+        openMs.push_back(*overviewMs);
+    }
+    std::sort(openMs.begin(), openMs.end());
+    const double median = openMs[openMs.size() / 2];
+    std::ostringstream text;
+    text.precision(1);
+    text << std::fixed << median << " ms (slowest " << openMs.back() << " ms)";
+    figure.measured = text.str();
+    figure.met = median < kOverviewFillGoalMs;
+    return figure;
+}
+
 }  // namespace tally::bench

@@ -21,6 +21,7 @@
 
 #include "bench/process_stats.h"
 #include "protocol/exchange.h"
+#include "rules/plan_from_poll.h"
 #include "shell/main_window.h"
 #include "shell/network.h"
 #include "shell/state.h"
@@ -95,6 +96,7 @@ class FilledWindowPort : public ui::WindowPort {
             QApplication::processEvents();
             filledNs = nowNs();
             if (openOverview_) {
+                if (beforeOverview) beforeOverview();
                 ui::Event overview;
                 overview.name = kOverviewButton;
                 return overview;
@@ -132,6 +134,9 @@ class FilledWindowPort : public ui::WindowPort {
     void pause(std::chrono::milliseconds duration) override { windows_.pause(duration); }
     void runWhileLive(const std::function<void()>& job) override { windows_.runWhileLive(job); }
 
+    // Runs just before the overview is asked for (the plan it then holds).
+    std::function<void()> beforeOverview;
+
   private:
     ui::QtWindowPort& windows_;
     bool openOverview_ = false;
@@ -167,7 +172,7 @@ std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected) {
 }
 
 int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs,
-                 bool openOverview) {
+                 bool openOverview, bool withPlan) {
     const long long beforeApplication = nowNs();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
@@ -182,6 +187,15 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     FixedLoopbackNetwork network({own, broadcast});
     State state;
     App tool{state, port, network};
+    if (withPlan) {
+        // A plan of every node found, saved as the operator's "Save plan..." would: the overview
+        // opens holding it (names, the plan's findings).
+        port.beforeOverview = [&state] {
+            StudioPlan plan{"Bench studio", {}};
+            state.overview.plan =
+                planFromPoll(plan, state.Node, "tally-bench", "2026-12-15T13:40:00Z").plan;
+        };
+    }
 
     // The operator: the first row of the interface and node choices; any other window is
     // unexpected (a notice means no node answered) and is closed so the run ends.
@@ -201,10 +215,12 @@ int runToolChild(const std::string& own, const std::string& broadcast, long long
     const double refreshMs = opened ? (*port.refreshPaintedNs - ends.back()) / 1e6 : -1;
     std::printf(
         "filled_ms=%.1f app_ms=%.1f peak_kb=%ld records=%zu overview_ms=%.1f refresh_ms=%.1f "
-        "overview_rows=%zu unexpected=%s\n",
+        "overview_rows=%zu plan_entries=%zu unexpected=%s\n",
         filledMs, appMs, stats.peakKb,
         isPlaceholder(state.Node, 0) ? std::size_t{0} : state.Node.size(), overviewMs, refreshMs,
-        state.overview.nodes.nodes().size(), unexpected.empty() ? "none" : unexpected.c_str());
+        state.overview.nodes.nodes().size(),
+        state.overview.plan ? state.overview.plan->entries.size() : std::size_t{0},
+        unexpected.empty() ? "none" : unexpected.c_str());
     std::fflush(stdout);
     return port.filledNs ? 0 : 1;
 }
@@ -305,10 +321,10 @@ std::string spawnTallyConfig(const std::string& own, const std::string& node) {
     return line.empty() ? "failed: no line from " + program : line;
 }
 
-std::string spawnToolChild(const std::string& own, const std::string& broadcast,
-                           bool openOverview) {
+std::string spawnToolChild(const std::string& own, const std::string& broadcast, bool openOverview,
+                           bool withPlan) {
     return spawnChild({kToolChildFlag, own, broadcast, std::to_string(nowNs()),
-                       openOverview ? "overview" : "main"},
+                       withPlan ? "plan" : (openOverview ? "overview" : "main")},
                       kToolRunLimitMs);
 }
 

@@ -18,13 +18,14 @@ namespace tally::bench {
 //   overview_rows=<rows> unexpected=<titles of windows nobody expected>
 // `spawnNs` is the parent's steady clock (CLOCK_MONOTONIC) just before it started this process.
 // With `openOverview` the operator opens the overview once the main window is filled.
+// `withPlan`: the overview opens holding a plan of every node found.
 int runToolChild(const std::string& own, const std::string& broadcast, long long spawnNs,
-                 bool openOverview);
+                 bool openOverview, bool withPlan = false);
 
 // Parent side: runs this program again with the child arguments and returns the child's line
 // (empty when it failed).
 std::string spawnToolChild(const std::string& own, const std::string& broadcast,
-                           bool openOverview = false);
+                           bool openOverview = false, bool withPlan = false);
 
 // Runs this program again with `args` (after the program name), its stdout into a pipe, and returns
 // what it printed; "failed: ..." when it failed or printed nothing within `limitMs` (then it is

@@ -2,14 +2,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <algorithm>
 #include <iostream>
-#include <set>
 
 #include "cli/commands.h"
 #include "cli/exit_codes.h"
 #include "cli/network_poll.h"
 #include "cli/plan_file.h"
+#include "rules/plan_from_poll.h"
 #include "rules/studio_plan.h"
 
 namespace tally::cli {
@@ -18,23 +17,6 @@ namespace {
 
 std::string savedBy() {
     return "tally-cli " + QCoreApplication::applicationVersion().toStdString();
-}
-
-// Equal apart from who saved it and when: an unchanged node keeps its entry byte for byte, so an
-// unchanged studio saves to the same file.
-bool sameSettings(NodeConfig a, const NodeConfig& b) {
-    a.toolVersion = b.toolVersion;
-    a.savedAt = b.savedAt;
-    return a == b;
-}
-
-// "Node 1", "Node 2"...: the first number no entry uses yet.
-std::string freshName(const std::set<std::string>& taken, int& next) {
-    std::string name;
-    do {
-        name = "Node " + std::to_string(next++);
-    } while (taken.count(name) != 0);
-    return name;
 }
 
 int savePlan(const Invocation& call) {
@@ -60,43 +42,24 @@ int savePlan(const Invocation& call) {
     }
 
     int worst = kAnswered;
-    const std::string stamp = configTimestampNow();
-    std::set<std::array<std::string, 2>> answered;
-    std::set<std::string> names;
-    for (const PlanEntry& entry : plan.entries) names.insert(entry.name);
-    int next = 1;
-    int added = 0;
-    for (const NodeRecord& record : polled.records) {
-        answered.insert(record.MACad);
-        const ConfigRead config = configOf(record, savedBy(), stamp);
-        const auto held =
-            std::find_if(plan.entries.begin(), plan.entries.end(),
-                         [&](const PlanEntry& e) { return e.config.mac == record.MACad; });
-        if (!config.config) {
-            std::cerr << "tally-cli: refused: node " << record.addr.value_or("") << " ("
-                      << record.MACad[0] << ":" << record.MACad[1]
-                      << ") reports a value no plan can hold: \"" << config.problem.field << "\" "
-                      << config.problem.reason
-                      << (held != plan.entries.end() ? "; its entry is kept as it was\n"
-                                                     : "; it is not in the plan\n");
-            worst = kRefused;
-            continue;
-        }
-        if (held != plan.entries.end()) {
-            if (!sameSettings(held->config, *config.config)) held->config = *config.config;
-            continue;
-        }
-        const std::string name = freshName(names, next);
-        names.insert(name);
-        plan.entries.push_back({name, *config.config});
-        ++added;
+    PlanFromPoll saved =
+        planFromPoll(std::move(plan), polled.records, savedBy(), configTimestampNow());
+    plan = std::move(saved.plan);
+    for (const UnplannableNode& node : saved.refused) {
+        std::cerr << "tally-cli: refused: node " << node.record.addr.value_or("") << " ("
+                  << node.record.MACad[0] << ":" << node.record.MACad[1]
+                  << ") reports a value no plan can hold: \"" << node.problem.field << "\" "
+                  << node.problem.reason
+                  << (node.planned ? "; its entry is kept as it was\n"
+                                   : "; it is not in the plan\n");
+        worst = kRefused;
     }
-    for (const PlanEntry& entry : plan.entries) {
-        if (answered.count(entry.config.mac) != 0) continue;
+    for (const PlanEntry& entry : saved.silent) {
         std::cerr << "tally-cli: warning: "
                   << plannedNodeText(entry, entry.config.configuredAddress)
                   << " did not answer: its entry is kept as it was\n";
     }
+    const int added = saved.added;
 
     std::string error;
     if (!writePlanFile(path, plan, &error)) {

@@ -45,6 +45,9 @@ const ReasonForm kForms[] = {
      TR_NOOP("Configuration", " не является файлом JSON (ошибка в байте %2) ")},
     {"must be one JSON object", TR_NOOP("Configuration", " должен содержать один объект JSON ")},
     {"cannot be read: (.*)", TR_NOOP("Configuration", " не читается: %1 ")},
+    {"is one node's configuration file, not a studio plan \\(a list of nodes\\)",
+     TR_NOOP("Configuration",
+             " это конфигурация одного устройства, а не план студии (список устройств) ")},
 };
 
 }  // namespace

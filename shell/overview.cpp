@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/node_commands.h"
+#include "rules/plan_check.h"
 #include "rules/preshow_check.h"
 #include "rules/record_text.h"
 #include "shell/exchange_call.h"
@@ -18,6 +20,8 @@ namespace tally {
 namespace {
 
 constexpr const char* kContext = "Overview";
+constexpr std::size_t kLastAnswerColumn = 10;
+constexpr std::size_t kNameColumn = 11;
 
 ui::OverviewTexts overviewTexts() {
     return {
@@ -26,7 +30,8 @@ ui::OverviewTexts overviewTexts() {
          TR_NOOP("Overview", "Режим"), TR_NOOP("Overview", "Канал"),
          TR_NOOP("Overview", "Приёмники"), TR_NOOP("Overview", "DHCP"),
          TR_NOOP("Overview", "Адрес микшера"), TR_NOOP("Overview", "Адрес в настройках"),
-         TR_NOOP("Overview", "Тест"), TR_NOOP("Overview", "Последний ответ")},
+         TR_NOOP("Overview", "Тест"), TR_NOOP("Overview", "Последний ответ"),
+         TR_NOOP("Overview", "Имя")},
         TR_NOOP("Overview", "Обновить"),
         //: A tick box followed by a number of seconds: poll every N seconds
         TR_NOOP("Overview", "Опрашивать каждые"),
@@ -34,6 +39,10 @@ ui::OverviewTexts overviewTexts() {
         TR_NOOP("Overview", "Проверка перед эфиром:"),
         TR_NOOP("Overview", "Сохранить конфигурацию..."),
         TR_NOOP("Overview", "Применить конфигурацию..."),
+        TR_NOOP("Overview", "Открыть план..."),
+        TR_NOOP("Overview", "Сохранить план..."),
+        TR_NOOP("Overview", "Заменить запасным..."),
+        TR_NOOP("Overview", "Привести студию к плану..."),
     };
 }
 
@@ -83,7 +92,8 @@ int decimal(const std::string& text) {
     }
 }
 
-ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPoll) {
+ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPoll,
+                            const std::string& name) {
     const NodeRecord& R = node.record;
     const std::string address = R.addr.value_or(std::string());
     ui::OverviewRow row;
@@ -103,6 +113,7 @@ ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPo
         node.answering
             ? value(node.lastAnswered)
             : ui::TextTemplate{TR_NOOP("Overview", "нет ответа с %1"), {node.lastAnswered}},
+        value(name),
     };
     row.sortKeys = {
         addressKey(address),
@@ -116,7 +127,27 @@ ui::OverviewRow overviewRow(const OverviewNode& node, std::uint64_t answeredInPo
         addressKey(R.addrEPP),
         testModeOn(R) ? "1" : "0",
         pollKey(answeredInPoll),
+        name,
     };
+    return row;
+}
+
+// A planned node that has not answered since the overview opened: its row shows what the plan
+// holds for it, greyed, from the first poll on.
+ui::OverviewRow plannedRow(const PlanEntry& entry) {
+    const NodeConfig& C = entry.config;
+    NodeRecord planned;
+    planned.addr = C.configuredAddress;
+    planned.MACad = C.mac;
+    planned.IP_ATEM = C.switcher;
+    planned.Tally_Ren[0] = C.receivers;
+    planned.Channel = C.channel;
+    planned.DHCP = C.dhcp ? 1 : 0;
+    planned.FW_NAMBER = C.firmware;
+    planned.Mixer_type = C.mode;
+    planned.addrEPP = C.configuredAddress;
+    ui::OverviewRow row = overviewRow({planned, false, {}}, 0, entry.name);
+    row.cells[kLastAnswerColumn] = {TR_NOOP("Overview", "нет ответа"), {}};
     return row;
 }
 
@@ -177,32 +208,74 @@ void pollAndShow(App& app, PollCause cause) {
 }
 
 // The status line: what the latest poll found, unless something newer needs saying.
-ui::TextTemplate statusLine(const OverviewState& overview) {
+// `rows`: every row shown, planned nodes that never answered included.
+ui::TextTemplate statusLine(const OverviewState& overview, std::size_t rows) {
     if (!overview.refused.text.empty()) return overview.refused;
     if (!overview.skipped.text.empty()) return overview.skipped;
     return {TR_NOOP("Overview", "Опрос в %1: ответили %2 из %3"),
-            {overview.lastPoll, std::to_string(overview.nodes.answering()),
-             std::to_string(overview.nodes.nodes().size())}};
+            {overview.lastPoll, std::to_string(overview.nodes.answering()), std::to_string(rows)}};
 }
 
 }  // namespace
+
+const PlanEntry* plannedEntry(const OverviewState& overview, const std::string& id) {
+    if (!overview.plan) return nullptr;
+    for (const PlanEntry& entry : overview.plan->entries) {
+        if (rowId(entry.config.mac) == id) return &entry;
+    }
+    return nullptr;
+}
+
+std::string shownName(const OverviewState& overview, const std::string& id) {
+    if (const PlanEntry* entry = plannedEntry(overview, id)) return entry->name;
+    const auto typed = overview.newNames.find(id);
+    return typed == overview.newNames.end() ? std::string() : typed->second;
+}
 
 ui::OverviewContent overviewContent(const State& state) {
     const OverviewState& overview = state.overview;
     ui::OverviewContent content;
     content.context = kContext;
     content.texts = overviewTexts();
+    if (overview.plan) {
+        //: The overview's title while it holds a studio plan; %1 is the plan's name
+        content.title = {TR_NOOP("Overview", "Все устройства — план %1"), {overview.plan->name}};
+    }
+    // The plan's entries by row id, looked up once per row: a studio holds a thousand nodes.
+    std::unordered_map<std::string, const PlanEntry*> planned;
+    if (overview.plan) {
+        for (const PlanEntry& entry : overview.plan->entries)
+            planned.emplace(rowId(entry.config.mac), &entry);
+    }
     for (const OverviewNode& node : overview.nodes.nodes()) {
-        const auto answered = overview.answeredInPoll.find(rowId(node.record.MACad));
-        content.rows.push_back(
-            overviewRow(node, answered == overview.answeredInPoll.end() ? 0 : answered->second));
+        const std::string id = rowId(node.record.MACad);
+        const auto answered = overview.answeredInPoll.find(id);
+        const auto entry = planned.find(id);
+        const auto typed = overview.newNames.find(id);
+        const std::string name = entry != planned.end()             ? entry->second->name
+                                 : typed != overview.newNames.end() ? typed->second
+                                                                    : std::string();
+        content.rows.push_back(overviewRow(
+            node, answered == overview.answeredInPoll.end() ? 0 : answered->second, name));
+    }
+    if (overview.plan && overview.polls > 0) {
+        for (const PlanEntry& entry : overview.plan->entries) {
+            if (!overview.nodes.find(rowId(entry.config.mac))) {
+                content.rows.push_back(plannedRow(entry));
+            }
+        }
     }
     const InterfaceScope scope{state.NetData.addr, state.NetData.netmask};
-    for (const Finding& finding :
-         preShowCheck(checkedNodes(overview.nodes), scope, overview.sameMac)) {
+    const std::vector<CheckedNode> nodes = checkedNodes(overview.nodes);
+    const std::vector<Finding> findings =
+        overview.plan ? planCheck(*overview.plan, nodes, scope, overview.sameMac)
+                      : preShowCheck(nodes, scope, overview.sameMac);
+    for (const Finding& finding : findings) {
         content.findings.push_back({finding.severity == Severity::Problem, findingText(finding)});
     }
-    content.status = statusLine(overview);
+    content.nameColumn = static_cast<int>(kNameColumn);
+    content.holdsPlan = overview.plan.has_value();
+    content.status = statusLine(overview, content.rows.size());
     return content;
 }
 

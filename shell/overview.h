@@ -10,6 +10,13 @@ namespace tally {
 // What the overview shows for the state as it is: rows, findings and the poll's line.
 ui::OverviewContent overviewContent(const State& state);
 
+// The plan's entry for a row, or nullptr when the overview holds no plan or the plan does not hold
+// the row's node.
+const PlanEntry* plannedEntry(const OverviewState& overview, const std::string& id);
+// A row's Name cell: its entry's name, or a name the operator typed for a node the plan does not
+// hold yet, or "".
+std::string shownName(const OverviewState& overview, const std::string& id);
+
 // The main window's overview button and the overview's refresh button: polls every node and shows
 // them in the overview, opening it when it is closed.
 void onOverviewRefresh(App& app);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,7 @@
 #include "shell/network.h"
 #include "shell/node_overview.h"
 #include "shell/remembered_interface.h"
+#include "shell/remembered_plan.h"
 #include "ui/window_port.h"
 
 namespace tally {
@@ -49,6 +51,9 @@ struct OverviewState {
     // The studio plan the overview holds (opened or saved by the operator), and its file.
     std::optional<StudioPlan> plan;
     std::string planFile;
+    // Names typed for nodes that the plan does not hold yet (by row id): they become those nodes'
+    // entries at the next "save the plan".
+    std::map<std::string, std::string> newNames;
 };
 
 struct State {
@@ -87,6 +92,8 @@ struct App {
     Network& net;
     // The card chosen in the last run; none: nothing is remembered (tests, the benchmark).
     RememberedInterface* remembered = nullptr;
+    // The plan file opened or saved last; none: nothing is remembered.
+    RememberedPlan* rememberedPlan = nullptr;
 
     NodeRecord& selected() { return state.Node[static_cast<std::size_t>(state.num)]; }
     const std::string& ownAddress() const { return state.NetData.addr; }

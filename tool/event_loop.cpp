@@ -10,6 +10,7 @@
 #include "shell/direct_commands.h"
 #include "shell/main_window.h"
 #include "shell/overview.h"
+#include "shell/overview_plan.h"
 #include "shell/plan_apply_windows.h"
 
 namespace tally {
@@ -42,6 +43,9 @@ const std::map<std::string, Handler>& dispatchTable() {
         {ui::kOverviewChoose, onOverviewChoose},
         {ui::kOverviewSave, onOverviewSave},
         {ui::kOverviewApply, onOverviewApply},
+        {ui::kOverviewOpenPlan, plain(onOverviewOpenPlan)},
+        {ui::kOverviewSavePlan, plain(onOverviewSavePlan)},
+        {ui::kOverviewRename, onOverviewRename},
         {ui::kOverviewReplace, onOverviewReplace},
         {ui::kOverviewBringToPlan, onOverviewBringToPlan},
     };

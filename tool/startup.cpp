@@ -8,6 +8,7 @@
 #include "shell/device_search.h"
 #include "shell/exchange_call.h"
 #include "shell/main_window.h"
+#include "shell/overview_plan.h"
 #include "tool/event_loop.h"
 #include "ui/tr_noop.h"
 
@@ -90,6 +91,8 @@ void runTool(App& app) {
     app.ui.buildMainWindow(mainWindowWithOverview(app.state));
     if (app.state.ButtonCancel == 0) {
         WindowUPD(app, app.state.num);
+        // The overview holds the last plan again from its first poll on.
+        openRememberedPlan(app);
         runEventLoop(app);
     }
     app.ui.closeMainWindow();

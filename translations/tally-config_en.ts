@@ -505,6 +505,10 @@
         <source> Отвечающие устройства плана: %1, отправлять нечего </source>
         <translation> Planned nodes answering: %1, nothing to send </translation>
     </message>
+    <message>
+        <source> это конфигурация одного устройства, а не план студии (список устройств) </source>
+        <translation> is one node&apos;s configuration, not a studio plan (a list of nodes) </translation>
+    </message>
 </context>
 <context>
     <name>Connection lost notice</name>
@@ -1146,6 +1150,96 @@
     <message>
         <source>Проблема: у %1 адрес микшера %2 — широковещательный адрес сети %3/%4</source>
         <translation>Problem: %1 has switcher address %2, the broadcast address of the network %3/%4</translation>
+    </message>
+    <message>
+        <source>Имя</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Открыть план...</source>
+        <translation>Open plan...</translation>
+    </message>
+    <message>
+        <source>Сохранить план...</source>
+        <translation>Save plan...</translation>
+    </message>
+    <message>
+        <source>Заменить запасным...</source>
+        <translation>Replace with a spare...</translation>
+    </message>
+    <message>
+        <source>Привести студию к плану...</source>
+        <translation>Bring the studio to the plan...</translation>
+    </message>
+    <message>
+        <source>нет ответа</source>
+        <translation>no answer</translation>
+    </message>
+    <message>
+        <source>Все устройства — план %1</source>
+        <extracomment>The overview&apos;s title while it holds a studio plan; %1 is the plan&apos;s name</extracomment>
+        <translation>All nodes — plan %1</translation>
+    </message>
+    <message>
+        <source>План студии (*.json)</source>
+        <translation>Studio plan (*.json)</translation>
+    </message>
+    <message>
+        <source>Путь к файлу:</source>
+        <translation>Path of the file:</translation>
+    </message>
+    <message>
+        <source> Ok </source>
+        <translation> Ok </translation>
+    </message>
+    <message>
+        <source> Отмена </source>
+        <translation> Cancel </translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>Открыть план</source>
+        <translation>Open plan</translation>
+    </message>
+    <message>
+        <source>Сохранить план</source>
+        <translation>Save plan</translation>
+    </message>
+    <message>
+        <source>План не сохранён</source>
+        <translation>Plan not saved</translation>
+    </message>
+    <message>
+        <source> Файл %1 не записан: %2 </source>
+        <translation> File %1 not written: %2 </translation>
+    </message>
+    <message>
+        <source> План %1 сохранён в %2: устройств %3, новых %4 </source>
+        <translation> Plan %1 saved to %2: %3 nodes, %4 new </translation>
+    </message>
+    <message>
+        <source> %1 (%2): поле %3 не может быть в плане </source>
+        <translation> %1 (%2): field %3 cannot be in a plan </translation>
+    </message>
+    <message>
+        <source> %1 не ответило: его запись сохранена как была </source>
+        <translation> %1 did not answer: its entry is kept as it was </translation>
+    </message>
+    <message>
+        <source>План сохранён</source>
+        <translation>Plan saved</translation>
+    </message>
+    <message>
+        <source>Имя не изменено: имя не может быть пустым</source>
+        <translation>Name not changed: a name cannot be blank</translation>
+    </message>
+    <message>
+        <source>Имя не изменено: «%1» уже есть в плане</source>
+        <extracomment>%1 is the name the operator typed</extracomment>
+        <translation>Name not changed: “%1” is already in the plan</translation>
     </message>
 </context>
 <context>

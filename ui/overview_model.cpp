@@ -73,6 +73,10 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
     const OverviewRow& row = rows_[static_cast<std::size_t>(index.row())];
     const auto column = static_cast<std::size_t>(index.column());
     switch (role) {
+        case Qt::EditRole:
+            // The editor starts with the name as it is.
+            if (index.column() != nameColumn_ || column >= row.cells.size()) return {};
+            return QString::fromStdString(row.cells[column].filled());
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
         case Qt::AccessibleTextRole:
@@ -95,6 +99,21 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
     }
+}
+
+Qt::ItemFlags OverviewModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.isValid() && index.column() == nameColumn_) flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool OverviewModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (role != Qt::EditRole || !index.isValid() || index.column() != nameColumn_ ||
+        index.row() >= rowCount() || !rename_) {
+        return false;
+    }
+    rename_(rowId(index.row()), value.toString());
+    return true;
 }
 
 QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int role) const {

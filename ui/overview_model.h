@@ -4,6 +4,7 @@
 // order, and the view its selection, while the table refreshes.
 
 #include <QAbstractTableModel>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,13 @@ class OverviewModel : public QAbstractTableModel {
 
     using QAbstractTableModel::QAbstractTableModel;
 
+    // An edit of the name column: the row's id and the text typed. The model keeps showing what
+    // the shell gave it until the shell's next content.
+    using Rename = std::function<void(const QString& id, const QString& name)>;
+    void setRename(Rename rename) { rename_ = std::move(rename); }
+    // The column the operator may edit; -1: none.
+    void setNameColumn(int column) { nameColumn_ = column; }
+
     // Texts are translated in `context`.
     void setContent(const std::string& context, const std::vector<std::string>& columns,
                     const std::vector<OverviewRow>& rows);
@@ -28,6 +36,8 @@ class OverviewModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
@@ -36,6 +46,8 @@ class OverviewModel : public QAbstractTableModel {
     std::vector<std::string> columns_;
     std::vector<OverviewRow> rows_;
     std::unordered_map<std::string, std::size_t> rowOf_;  // id -> position in rows_
+    int nameColumn_ = -1;
+    Rename rename_;
 };
 
 }  // namespace tally::ui

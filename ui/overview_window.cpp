@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,7 +67,28 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     controls->addWidget(apply_);
     layout->addLayout(controls);
 
+    // The studio plan's buttons on a row of their own.
+    auto* planControls = new QHBoxLayout;
+    const auto planButton = [this](const char* key) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(QString::fromLatin1(key));
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, key] { report(key); });
+        return button;
+    };
+    openPlan_ = planButton(kOverviewOpenPlan);
+    savePlan_ = planButton(kOverviewSavePlan);
+    replace_ = planButton(kOverviewReplace);
+    bringToPlan_ = planButton(kOverviewBringToPlan);
+    planControls->addWidget(openPlan_);
+    planControls->addWidget(savePlan_);
+    planControls->addStretch(1);
+    planControls->addWidget(replace_);
+    planControls->addWidget(bringToPlan_);
+    layout->addLayout(planControls);
+
     model_ = new OverviewModel(this);
+    model_->setRename([this](const QString& id, const QString& name) { reportRename(id, name); });
     sorted_ = new QSortFilterProxyModel(this);
     sorted_->setSourceModel(model_);
     sorted_->setSortRole(OverviewModel::kSortRole);
@@ -77,7 +99,9 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     table_->setSortingEnabled(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Only the Name cell is editable (the model says which): a double-click on it or F2 on the row.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    table_->installEventFilter(this);
     table_->setTabKeyNavigation(false);  // Tab leaves the table; arrows move inside it
     table_->verticalHeader()->hide();
     // Every column as wide as its widest text, also after a refresh brings a longer one ("no answer
@@ -111,18 +135,34 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     connect(apply_, &QPushButton::clicked, this, [this] { report(kOverviewApply); });
     // Return, Enter or a double-click on a row.
     connect(table_, &QTableView::activated, this, [this] { report(kOverviewChoose); });
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { enablePlanButtons(); });
 
     setTabOrder(refresh_, tick_);
     setTabOrder(tick_, interval_);
     setTabOrder(interval_, save_);
     setTabOrder(save_, apply_);
-    setTabOrder(apply_, table_);
+    setTabOrder(apply_, openPlan_);
+    setTabOrder(openPlan_, savePlan_);
+    setTabOrder(savePlan_, replace_);
+    setTabOrder(replace_, bringToPlan_);
+    setTabOrder(bringToPlan_, table_);
     setTabOrder(table_, findings_);
 }
 
 void OverviewWindow::setContent(const OverviewContent& content) {
     setTexts(content);
+    nameColumn_ = content.nameColumn;
+    holdsPlan_ = content.holdsPlan;
+    model_->setNameColumn(nameColumn_);
     model_->setContent(content.context, content.texts.columns, content.rows);
+    if (!nameMovedFirst_ && nameColumn_ >= 0 && nameColumn_ < model_->columnCount()) {
+        // The name is what an operator looks for first: its column is shown first, while the
+        // table's columns keep their numbers.
+        table_->horizontalHeader()->moveSection(
+            table_->horizontalHeader()->visualIndex(nameColumn_), 0);
+        nameMovedFirst_ = true;
+    }
     if (!sortedOnce_ && model_->columnCount() > 0) {
         // First by address; the operator's own choice of column stays from then on.
         table_->sortByColumn(0, Qt::AscendingOrder);
@@ -142,6 +182,7 @@ void OverviewWindow::setContent(const OverviewContent& content) {
             item->setFont(bold);
         }
     }
+    enablePlanButtons();
     status_->setText(translatedText(content.context, content.status.text, content.status.values));
     // Named after the text it shows now, so a screen reader reads this poll's line, not the last.
     status_->setAccessibleName(accessible(status_->text()));
@@ -164,6 +205,41 @@ void OverviewWindow::hideEvent(QHideEvent* event) {
     timer_->stop();
 }
 
+bool OverviewWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == table_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2) {
+        editCurrentName();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void OverviewWindow::editCurrentName() {
+    const QModelIndex current = table_->currentIndex();
+    if (!current.isValid() || nameColumn_ < 0) return;
+    const QModelIndex name = sorted_->index(current.row(), nameColumn_);
+    table_->setCurrentIndex(name);
+    table_->edit(name);
+}
+
+void OverviewWindow::reportRename(const QString& id, const QString& name) {
+    Event event;
+    event.name = kOverviewRename;
+    event.texts[kOverviewRowKey] = id.toStdString();
+    event.texts[kOverviewNameKey] = name.toStdString();
+    report_(std::move(event));
+}
+
+// "Replace with a spare..." is for a row whose node does not answer; "Bring the studio to the
+// plan..." needs a plan.
+void OverviewWindow::enablePlanButtons() {
+    const QModelIndex current = table_->currentIndex();
+    const bool silent =
+        current.isValid() && !model_->answering(sorted_->mapToSource(current).row());
+    replace_->setEnabled(holdsPlan_ && silent);
+    bringToPlan_->setEnabled(holdsPlan_);
+}
+
 void OverviewWindow::report(const char* name) {
     Event event;
     event.name = name;
@@ -176,7 +252,9 @@ void OverviewWindow::setTexts(const OverviewContent& content) {
         return translatedText(content.context, text);
     };
     const OverviewTexts& texts = content.texts;
-    setWindowTitle(shown(texts.title));
+    setWindowTitle(content.title.text.empty()
+                       ? shown(texts.title)
+                       : translatedText(content.context, content.title.text, content.title.values));
     refresh_->setText(shown(texts.refresh));
     tick_->setText(shown(texts.every));
     seconds_->setText(shown(texts.seconds));
@@ -184,8 +262,18 @@ void OverviewWindow::setTexts(const OverviewContent& content) {
     apply_->setText(shown(texts.apply));
     save_->setVisible(!texts.save.empty());
     apply_->setVisible(!texts.apply.empty());
+    const std::pair<QPushButton*, const std::string*> planButtons[] = {
+        {openPlan_, &texts.openPlan},
+        {savePlan_, &texts.savePlan},
+        {replace_, &texts.replace},
+        {bringToPlan_, &texts.bringToPlan}};
+    for (const auto& [button, text] : planButtons) {
+        button->setText(shown(*text));
+        button->setVisible(!text->empty());
+    }
     findingsCaption_->setText(shown(texts.findings));
-    for (QWidget* widget : std::initializer_list<QWidget*>{refresh_, tick_, save_, apply_}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             refresh_, tick_, save_, apply_, openPlan_, savePlan_, replace_, bringToPlan_}) {
         if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             widget->setAccessibleName(accessible(button->text()));
         }

@@ -38,16 +38,22 @@ class OverviewWindow : public QWidget {
     QCheckBox* tick() const { return tick_; }
     QSpinBox* interval() const { return interval_; }
     QTimer* timer() const { return timer_; }
+    // Opens the editor of the current row's name, as F2 does.
+    void editCurrentName();
 
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // F2 on any cell of a row edits that row's name.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void report(const char* name);
     void setTexts(const OverviewContent& content);
     void startOrStopTimer();
     void fitTableWidth();
+    void reportRename(const QString& id, const QString& name);
+    void enablePlanButtons();
 
     Report report_;
     OverviewModel* model_ = nullptr;
@@ -59,11 +65,18 @@ class OverviewWindow : public QWidget {
     QLabel* seconds_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* apply_ = nullptr;
+    QPushButton* openPlan_ = nullptr;
+    QPushButton* savePlan_ = nullptr;
+    QPushButton* replace_ = nullptr;
+    QPushButton* bringToPlan_ = nullptr;
+    int nameColumn_ = -1;
+    bool holdsPlan_ = false;
     QLabel* findingsCaption_ = nullptr;
     QListWidget* findings_ = nullptr;
     QLabel* status_ = nullptr;
     QTimer* timer_ = nullptr;
     bool sortedOnce_ = false;
+    bool nameMovedFirst_ = false;
 };
 
 }  // namespace tally::ui

@@ -158,6 +158,12 @@ struct OverviewTexts {
     std::string findings;  // the caption of the findings list
     std::string save;      // "save the configuration..." of the current row
     std::string apply;     // "apply a configuration..." to the current row
+    // The studio plan: open, save, a planned row that does not answer replaced by a spare, and
+    // every planned node brought to its entry. Empty: the button is hidden.
+    std::string openPlan{};
+    std::string savePlan{};
+    std::string replace{};
+    std::string bringToPlan{};
     bool operator==(const OverviewTexts&) const = default;
 };
 
@@ -167,6 +173,13 @@ struct OverviewContent {
     std::vector<OverviewFinding> findings;
     TextTemplate status;  // when the last poll ran and how many answered
     std::string context{};
+    // The window's title while a studio plan is open (it names the plan); empty: texts.title.
+    TextTemplate title{};
+    // The column whose cells the operator may edit (a node's name in the plan); -1: none. An edit
+    // reports kOverviewRename with the row's id and the new text under kOverviewNameKey.
+    int nameColumn = -1;
+    // A studio plan is open: "bring the studio to the plan" can run.
+    bool holdsPlan = false;
     bool operator==(const OverviewContent&) const = default;
 };
 

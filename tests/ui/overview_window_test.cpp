@@ -48,7 +48,11 @@ OverviewContent content() {
                    "с",
                    "Проверка перед эфиром:",
                    "Сохранить конфигурацию...",
-                   "Применить конфигурацию..."};
+                   "Применить конфигурацию...",
+                   "Открыть план...",
+                   "Сохранить план...",
+                   "Заменить запасным...",
+                   "Привести студию к плану..."};
     shown.rows = {row("n1", {"1", "z", "m"}, {"1", "3", "2"}),
                   row("n2", {"2", "y", "o"}, {"2", "2", "3"}),
                   row("n3", {"3", "x", "n"}, {"3", "1", "1"}, false)};
@@ -166,7 +170,7 @@ TEST(OverviewWindow, TabReachesEveryControlAndEachHasAName) {
     ASSERT_NE(start, nullptr);
     std::set<QWidget*> reached;
     QWidget* at = start;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 16; ++i) {
         // A spin box takes the focus in its own text field.
         reached.insert(at->parentWidget() == w.window.interval() ? w.window.interval() : at);
         EXPECT_FALSE(at->accessibleName().isEmpty())

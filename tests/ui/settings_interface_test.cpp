@@ -60,5 +60,16 @@ TEST_F(SettingsInterfaceTest, OtherKeysOfTheFileStay) {
               QStringLiteral("/tmp/shows"));
 }
 
+TEST_F(SettingsInterfaceTest, ThePlanFileIsReadBackByTheNextRunBesideTheCard) {
+    EXPECT_EQ(SettingsPlan().lastPlanFile(), std::nullopt);
+    SettingsInterface().setLastInterface("192.168.1.5");
+    SettingsPlan().setLastPlanFile("/tmp/shows/studio.json");
+    EXPECT_EQ(SettingsPlan().lastPlanFile(), "/tmp/shows/studio.json");
+    QSettings written(file(), QSettings::IniFormat);
+    EXPECT_EQ(written.value(QStringLiteral("plan/lastFile")).toString(),
+              QStringLiteral("/tmp/shows/studio.json"));
+    EXPECT_EQ(SettingsInterface().lastInterface(), "192.168.1.5");
+}
+
 }  // namespace
 }  // namespace tally
