@@ -146,7 +146,7 @@ ui::OverviewRow plannedRow(const PlanEntry& entry) {
     planned.FW_NAMBER = C.firmware;
     planned.Mixer_type = C.mode;
     planned.addrEPP = C.configuredAddress;
-    ui::OverviewRow row = overviewRow({planned, false, {}}, 0, entry.name);
+    ui::OverviewRow row = overviewRow({planned, false, {}, {}}, 0, entry.name);
     row.cells[kLastAnswerColumn] = {TR_NOOP("Overview", "нет ответа"), {}};
     return row;
 }
