@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "protocol/frame.h"
+
 namespace tally {
 
 namespace {
@@ -32,7 +34,14 @@ PlanFromPoll planFromPoll(StudioPlan plan, const std::vector<NodeRecord>& answer
     std::set<std::string> names;
     for (const PlanEntry& entry : plan.entries) names.insert(entry.name);
     int next = 1;
-    for (const NodeRecord& record : answered) {
+    // New nodes are named and added in the order of their addresses, as an operator reads them.
+    std::vector<NodeRecord> byAddress = answered;
+    std::stable_sort(byAddress.begin(), byAddress.end(),
+                     [](const NodeRecord& a, const NodeRecord& b) {
+                         return addressBytes(a.addr.value_or("")) <
+                                addressBytes(b.addr.value_or(""));
+                     });
+    for (const NodeRecord& record : byAddress) {
         if (!record.addr) continue;  // the placeholder: no node
         heard.insert(record.MACad);
         const ConfigRead config = configOf(record, savedBy, savedAt);

@@ -4,7 +4,7 @@
 // reports (an unchanged node keeps its entry byte for byte, so an unchanged studio saves to the
 // same file); a planned node that did not answer keeps its entry as it was; an answering node the
 // plan does not hold becomes a new entry at the end, named by the caller or "Node 1", "Node 2"...
-// (the first number no entry uses yet).
+// (the first number no entry uses yet), new nodes in the order of their addresses.
 
 #include <array>
 #include <map>
