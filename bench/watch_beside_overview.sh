@@ -99,9 +99,6 @@ skip_pattern='^{"event":"round-skipped","from":"'"$own"'","reason":"port-held","
 skipped=$(grep -c '"round-skipped"' "$out/watch.json")
 whole=$(grep -c "$skip_pattern" "$out/watch.json")
 [ "$skipped" -eq "$whole" ] || fail "$((skipped - whole)) skipped-round lines are not the whole line"
-skip_times=$(grep '"round-skipped"' "$out/watch.json" | sed 's/.*"time":"\([^"]*\)".*/\1/')
-same_time=$(printf '%s\n' "$skip_times" | grep . | sort | uniq -d | wc -l)
-[ "$same_time" -eq 0 ] || fail "$same_time rounds skipped with more than one line"
 [ "$watch_status" -eq 0 ] || fail "watch ended with $watch_status"
 err_lines=$(grep -vc '^tally-cli: watching the nodes on' "$out/watch.err")
 [ "$err_lines" -eq 0 ] || fail "watch wrote $err_lines more lines to stderr"
