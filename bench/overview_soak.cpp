@@ -53,6 +53,12 @@ constexpr int kQuietEndMs = 4000;
 constexpr int kSettleSeconds = 300;
 constexpr long kFlatKb = 1024;
 constexpr double kProbeGoalMs = 50.0;
+// Another program on the own address (tally-cli watch) may hold port 5454 when the tool starts:
+// the operator then scans again, a moment later each time.
+constexpr auto kRescanPause = std::chrono::milliseconds(500);
+// A run whose overview never opened ends this long after its ticks would have ended, with its
+// line (and no rows), rather than hang until the parent kills it.
+constexpr int kNeverOpenedGraceMs = 60000;
 
 long long nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
@@ -67,17 +73,39 @@ class LoopbackNetwork : public Network {
     ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
                              const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
                              int& MsgCount) override {
-        return tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
+        ExchangeReport report = tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
+        ++exchanges;
+        if (report.frameBuilt && !report.listening) ++unheard;
+        return report;
     }
+
+    // Written on the exchange's thread while the windows stay live.
+    std::atomic<int> exchanges{0};
+    std::atomic<int> unheard{0};  // could not listen: port 5454 held by another program
 };
 
 // The Qt port as the operator uses it: once the main window shows a node, the overview is opened.
+// While it shows none (the first polls could not listen), the operator scans again. The notices
+// a held port brings are expected, answered and counted.
 class SoakPort : public ui::WindowPort {
   public:
-    explicit SoakPort(ui::QtWindowPort& windows) : windows_(windows) {}
+    SoakPort(ui::QtWindowPort& windows, ExpectedNotices& expected)
+        : windows_(windows), expected_(expected) {}
+
+    int portBusyNotices = 0;
+    int noNodesNotices = 0;
+    int rescans = 0;
+    bool rescanning = true;  // false once the run ends: the close is then read
 
     ui::Event showDialog(const ui::WindowSpec& spec) override { return windows_.showDialog(spec); }
-    void showNotice(const ui::Notice& notice) override { windows_.showNotice(notice); }
+    void showNotice(const ui::Notice& notice) override {
+        const bool portBusy = notice.title == "Tally port busy";
+        const bool noNodes = notice.title == "Поиск устройств";
+        portBusyNotices += portBusy ? 1 : 0;
+        noNodesNotices += noNodes ? 1 : 0;
+        if (portBusy || noNodes) ++expected_.pending;
+        windows_.showNotice(notice);
+    }
     void buildMainWindow(const ui::WindowSpec& spec) override { windows_.buildMainWindow(spec); }
     void update(const std::string& key, const ui::ElementUpdate& change) override {
         windows_.update(key, change);
@@ -85,6 +113,13 @@ class SoakPort : public ui::WindowPort {
             nodeShown_ = true;
     }
     ui::Event nextMainEvent() override {
+        if (!nodeShown_ && rescanning) {
+            ++rescans;
+            windows_.pause(kRescanPause);
+            ui::Event rescan;
+            rescan.name = "-ChanGadjet-";
+            return rescan;
+        }
         if (nodeShown_ && !overviewAsked_) {
             overviewAsked_ = true;
             ui::Event open;
@@ -111,6 +146,7 @@ class SoakPort : public ui::WindowPort {
 
   private:
     ui::QtWindowPort& windows_;
+    ExpectedNotices& expected_;
     bool nodeShown_ = false;
     bool overviewAsked_ = false;
 };
@@ -183,12 +219,13 @@ int runOverviewSoakChild(int seconds) {
     if (qEnvironmentVariableIsSet("TALLY_SOAK_ACCESSIBLE")) QAccessible::setActive(true);
 
     ui::QtWindowPort windows;
-    SoakPort port(windows);
+    ExpectedNotices expected;
+    SoakPort port(windows, expected);
     LoopbackNetwork network;
     State state;
     App tool{state, port, network};
     std::string unexpected;
-    const std::unique_ptr<QTimer> operatorTimer = answerStartupChoices(unexpected);
+    const std::unique_ptr<QTimer> operatorTimer = answerStartupChoices(unexpected, &expected);
 
     ProbeTarget probes;
     std::atomic<bool> stopping{false};
@@ -255,6 +292,14 @@ int runOverviewSoakChild(int seconds) {
         });
     });
     opened.start();
+    QTimer neverOpened;
+    neverOpened.setSingleShot(true);
+    QObject::connect(&neverOpened, &QTimer::timeout, [&] {
+        if (windows.overviewWindow()) return;
+        port.rescanning = false;
+        if (windows.mainWindow()) windows.mainWindow()->close();
+    });
+    neverOpened.start(seconds * 1000 + kQuietEndMs + kNeverOpenedGraceMs);
 
     runTool(tool);
     stopping = true;
@@ -267,12 +312,14 @@ int runOverviewSoakChild(int seconds) {
     std::printf(
         "settled_kb=%ld end_kb=%ld lowest_kb=%ld highest_kb=%ld fds=%d->%d threads=%d->%d "
         "polls=%llu probes=%zu over50=%ld over200=%ld p50_ms=%.1f p99_ms=%.1f max_ms=%.1f "
+        "exchanges=%d unheard=%d port_busy_notices=%d no_nodes_notices=%d rescans=%d "
         "unexpected=%s width=%d row_count=%d rows=%s\n",
         memory.settledKb, end.residentKb, memory.lowestKb, memory.highestKb,
         memory.settled.openFiles, end.openFiles, memory.settled.threads, end.threads,
         static_cast<unsigned long long>(state.overview.polls), latencies.size(),
         static_cast<long>(over(50)), static_cast<long>(over(200)), percentile(latencies, 0.5),
-        percentile(latencies, 0.99), percentile(latencies, 1.0),
+        percentile(latencies, 0.99), percentile(latencies, 1.0), network.exchanges.load(),
+        network.unheard.load(), port.portBusyNotices, port.noNodesNotices, port.rescans,
         unexpected.empty() ? "none" : unexpected.c_str(), overviewWidth, rowCount,
         rows.str().c_str());
     std::fflush(stdout);
@@ -382,8 +429,13 @@ std::vector<Figure> overviewSoak(int seconds, int nodes) {
         const auto row = shown.find(emulator.address(index));
         if (row != shown.end() && row->second == expected) ++right;  // "!" marks a greyed row
     }
-    rowsFigure.measured = std::to_string(right) + " of " + std::to_string(nodes) + " (" +
-                          std::to_string(static_cast<int>(rowCount)) + " rows)";
+    rowsFigure.measured =
+        std::to_string(right) + " of " + std::to_string(nodes) + " (" +
+        std::to_string(static_cast<int>(rowCount)) + " rows; " + fieldText(line, "exchanges") +
+        " exchanges, " + fieldText(line, "unheard") +
+        " could not listen; notices answered: " + fieldText(line, "port_busy_notices") +
+        " port busy, " + fieldText(line, "no_nodes_notices") + " no nodes; " +
+        fieldText(line, "rescans") + " rescans)";
     rowsFigure.met = right == nodes && static_cast<int>(rowCount) == nodes;
 
     const double probes = fieldNumber(line, "probes");

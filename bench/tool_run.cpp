@@ -145,10 +145,10 @@ class FilledWindowPort : public ui::WindowPort {
 
 }  // namespace
 
-std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected) {
+std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected, ExpectedNotices* expected) {
     auto operatorTimer = std::make_unique<QTimer>();
     operatorTimer->setInterval(1);
-    QObject::connect(operatorTimer.get(), &QTimer::timeout, [&unexpected] {
+    QObject::connect(operatorTimer.get(), &QTimer::timeout, [&unexpected, expected] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) return;
         const std::string title = modal->windowTitle().toStdString();
@@ -164,7 +164,11 @@ std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected) {
             }
             return;
         }
-        unexpected += "[" + title + "]";
+        if (expected && expected->pending > 0) {
+            --expected->pending;
+        } else {
+            unexpected += "[" + title + "]";
+        }
         if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     });
     operatorTimer->start();

@@ -32,11 +32,18 @@ std::string spawnToolChild(const std::string& own, const std::string& broadcast,
 // ended).
 std::string spawnChild(const std::vector<std::string>& args, int limitMs);
 
+// Notices a run's window port expects: it adds one to `pending` as it shows such a notice, and the
+// operator closes it without calling it unexpected (the port counts them for its figures).
+struct ExpectedNotices {
+    int pending = 0;
+};
+
 // Answers start-up's choices as an operator would: the first row of the interface list and of the
-// node list (Return on it). Any other modal window is unexpected: its title is added to
-// `unexpected` and it is closed, so that a run never hangs on it. Runs while the returned timer
-// lives.
-std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected);
+// node list (Return on it). Any other modal window is closed, so that a run never hangs on it; it
+// is unexpected (its title is added to `unexpected`) unless `expected` has one pending. Runs while
+// the returned timer lives.
+std::unique_ptr<QTimer> answerStartupChoices(std::string& unexpected,
+                                             ExpectedNotices* expected = nullptr);
 
 inline constexpr const char* kToolChildFlag = "--tool-child";
 

@@ -1,7 +1,8 @@
 // tally-cli watch: polls every node again and again and prints what changed, until Ctrl+C.
 // It runs for a whole show: a round that cannot listen (another program holds the reply port for
-// a moment) is skipped with one line and judges no node; only a first poll that cannot listen
-// ends it.
+// a moment) is skipped with one line and judges no node, and the next round starts at a varied
+// moment (not in step with the program that held it); only a first poll that cannot listen ends
+// it.
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
+#include <random>
 #include <thread>
 
 #include "cli/commands.h"
@@ -188,6 +190,15 @@ void printMissing(const StudioPlan& plan, const std::vector<NodeRecord>& records
     }
 }
 
+// After a skipped round the next one starts a varied moment sooner, between half the interval and
+// the whole: a program that polls at the same rate (the overview's tick every second, another
+// watch) would otherwise take the port at the start of every round, and no round would listen.
+std::chrono::milliseconds retryDelay(std::minstd_rand& random, int intervalSeconds) {
+    const long long interval = intervalSeconds * 1000LL;
+    std::uniform_int_distribution<long long> spread(interval / 2, interval);
+    return std::chrono::milliseconds(spread(random));
+}
+
 QDateTime stampedNow() {
     const QDateTime when = QDateTime::currentDateTime();
     // With its offset from UTC, so that a log read elsewhere keeps its meaning.
@@ -211,15 +222,19 @@ int runWatch(const Invocation& call) {
     }
     KnownNodes known;
     bool firstRound = true;
+    std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
     while (!stopAsked) {
         const auto started = std::chrono::steady_clock::now();
         // After the first round a held port is a skipped round, said on standard output; a MAC
         // pair from several addresses is said there too, once, not on every poll.
         const NetworkPoll polled = pollNetwork(call, {firstRound, false});
         if (stopAsked) break;  // a collection cut by Ctrl+C says nothing about the nodes
+        auto next = started + std::chrono::seconds(call.interval);
         if (polled.exitCode) {
             if (firstRound || *polled.exitCode != kPortHeld) return *polled.exitCode;
             printSkipped(call.own.addr, stampedNow(), call.json);
+            next = started + retryDelay(random, call.interval);
         } else {
             const QDateTime stamped = stampedNow();
             if (firstRound && plan) printMissing(*plan, polled.records, stamped, call.json);
@@ -229,7 +244,7 @@ int runWatch(const Invocation& call) {
             }
         }
         std::cout << std::flush;
-        if (waitOrStop(started + std::chrono::seconds(call.interval))) break;
+        if (waitOrStop(next)) break;
     }
     return kAnswered;
 }

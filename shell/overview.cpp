@@ -1,8 +1,11 @@
 #include "shell/overview.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -158,6 +161,16 @@ std::vector<CheckedNode> checkedNodes(const NodeOverview& overview) {
     return nodes;
 }
 
+// How long a tick that could not listen waits before it tries once more: a varied moment, so that
+// a program polling at the tick's own rate (tally-cli watch every second) does not take the port
+// at the start of every tick; the port is held for one collection, at least 0.3 s of silence.
+std::chrono::milliseconds tickRetryPause() {
+    static std::minstd_rand random(static_cast<std::minstd_rand::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::uniform_int_distribution<int> spread(150, 600);
+    return std::chrono::milliseconds(spread(random));
+}
+
 // Who asked for a poll: the operator (the refresh button, or the main window's overview button)
 // or the overview's timer.
 enum class PollCause { Operator, Tick };
@@ -165,7 +178,8 @@ enum class PollCause { Operator, Tick };
 // One broadcast poll into a table of the overview's own: the main window's table and selection
 // stay as they are. The poll runs while the windows stay live; a command the operator gives
 // meanwhile is read after it. A poll that could not listen is skipped: nobody is marked as
-// silent for it, the status line says so, and the next poll tries again.
+// silent for it, the status line says so, and the next poll tries again. A tick tries once more a
+// moment later before it skips its round.
 void pollForOverview(App& app, PollCause cause) {
     NodeTable polled = placeholderTable();
     int MsgCount = 0;
@@ -176,6 +190,10 @@ void pollForOverview(App& app, PollCause cause) {
     Network& net = app.net;
     app.ui.runWhileLive([&] {
         report = net.writefile(own, broadcast, poll.opcode, poll.payload, polled, MsgCount);
+        if (cause == PollCause::Tick && report.frameBuilt && !report.listening) {
+            std::this_thread::sleep_for(tickRetryPause());
+            report = net.writefile(own, broadcast, poll.opcode, poll.payload, polled, MsgCount);
+        }
     });
     // The timer's rounds never open a notice window: the status line tells of a skipped round.
     tellAboutExchange(app, report, cause == PollCause::Operator);

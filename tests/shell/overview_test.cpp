@@ -159,7 +159,8 @@ TEST(Overview, ATickWhoseWindowClosedDuringItsPollDoesNotOpenIt) {
 }
 
 // Port 5454 is held by another program: the timer's round is skipped in the status line, with no
-// notice window and nobody marked silent, and the next tick tries again.
+// notice window and nobody marked silent, and the next tick tries again. A tick tries a second time
+// a moment later before it skips (a program polling at its rate would otherwise always be first).
 TEST(Overview, ATickThatCannotListenIsSkippedAndTriedAgain) {
     OverviewWorld world;
     world.press(kOverviewButton);
@@ -177,13 +178,27 @@ TEST(Overview, ATickThatCannotListenIsSkippedAndTriedAgain) {
                   std::string("Опрос в ") + time +
                       " пропущен: порт 5454 занят другой программой, повтор при следующем опросе");
     }
-    EXPECT_EQ(world.net.sent.size(), 3u) << "every tick tries";
+    EXPECT_EQ(world.net.sent.size(), 5u) << "every tick tries, and once more before it skips";
 
     world.net.portBusy = false;
     world.now = "10:00:07";
     world.press(ui::kOverviewTick);
     EXPECT_EQ(world.shown().status.filled(), "Опрос в 10:00:07: ответили 2 из 2");
     EXPECT_EQ(world.cell(0, 10), "10:00:07");
+}
+
+// Another program that polls at the tick's rate holds the port as a tick starts, and lets it go
+// before the tick's second try: the round is polled, not skipped.
+TEST(Overview, ATickTriesOnceMoreBeforeItSkips) {
+    OverviewWorld world;
+    world.press(kOverviewButton);
+    world.net.busyExchanges = 1;
+    world.now = "10:00:05";
+    world.press(ui::kOverviewTick);
+    EXPECT_EQ(world.net.sent.size(), 3u);
+    EXPECT_EQ(world.shown().status.filled(), "Опрос в 10:00:05: ответили 2 из 2");
+    EXPECT_EQ(world.cell(0, 10), "10:00:05");
+    EXPECT_TRUE(world.port.notices.empty());
 }
 
 // The operator's own refresh is skipped the same way; it tells in a notice too, once per run.

@@ -26,6 +26,7 @@ class FakeNetwork : public Network {
     std::vector<AddressEntry> entries;
     std::vector<SentFrame> sent;
     bool portBusy = false;  // the receiving endpoint cannot be bound: nothing is received
+    int busyExchanges = 0;  // as portBusy, for this many exchanges more
     // A host that keeps sending: every collection ends at the ceiling, naming it.
     std::optional<std::string> noisySender;
     // Datagrams the kernel dropped at the endpoint in every collection (-1: the platform does not
@@ -51,11 +52,13 @@ class FakeNetwork : public Network {
         const std::optional<Bytes> frame = requestFrame(IPlisten, SOpcode, Smsg);
         if (!frame) return report;
         report.frameBuilt = true;
-        report.listening = !portBusy;
+        const bool busy = portBusy || busyExchanges > 0;
+        if (busyExchanges > 0) --busyExchanges;
+        report.listening = !busy;
         report.receiveBufferShort = report.listening && receiveBufferShort;
         report.sent = true;
         sent.push_back({IPlisten, host, SOpcode, Smsg, *frame});
-        if (portBusy || !replies) return report;
+        if (busy || !replies) return report;
         for (const Datagram& datagram : replies(sent.back())) {
             ++report.datagrams;
             collectDatagram(datagram.bytes, datagram.sender, IPlisten, Node, MsgCount);
