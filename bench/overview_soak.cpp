@@ -97,7 +97,9 @@ class SoakPort : public ui::WindowPort {
     int rescans = 0;
     bool rescanning = true;  // false once the run ends: the close is then read
 
-    ui::Event showDialog(const ui::WindowSpec& spec) override { return windows_.showDialog(spec); }
+    ui::Event showDialog(const ui::WindowSpec& windowSpec) override {
+        return windows_.showDialog(windowSpec);
+    }
     void showNotice(const ui::Notice& notice) override {
         const bool portBusy = notice.title == "Tally port busy";
         const bool noNodes = notice.title == "Поиск устройств";
@@ -106,7 +108,9 @@ class SoakPort : public ui::WindowPort {
         if (portBusy || noNodes) ++expected_.pending;
         windows_.showNotice(notice);
     }
-    void buildMainWindow(const ui::WindowSpec& spec) override { windows_.buildMainWindow(spec); }
+    void buildMainWindow(const ui::WindowSpec& windowSpec) override {
+        windows_.buildMainWindow(windowSpec);
+    }
     void update(const std::string& key, const ui::ElementUpdate& change) override {
         windows_.update(key, change);
         if (key == "-NodeIP-" && change.text && change.text->rfind("  Tally IP: ", 0) == 0)

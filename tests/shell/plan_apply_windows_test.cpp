@@ -227,9 +227,9 @@ TEST_P(ReplaceWithSpare, RecordsTheSpareOnlyWhenTheClosingPollShowsIt) {
         ASSERT_TRUE(writePlanFile(QString::fromStdString(path), before, nullptr));
         world.state.overview.planFile = path;
     }
-    world.port.answerDialog([](const ui::WindowSpec& spec) {
+    world.port.answerDialog([](const ui::WindowSpec& dialog) {
         // The spares: answering nodes the plan does not hold.
-        EXPECT_EQ(spec.rows[1][0].entries,
+        EXPECT_EQ(dialog.rows[1][0].entries,
                   (std::vector<std::string>{"127.0.0.7 (0x1a:0x1)", "127.0.0.9 (0x1a:0x3)"}));
         return ScriptedPort::press("-Spare-", {{"-Spare-", "127.0.0.9 (0x1a:0x3)"}});
     });
