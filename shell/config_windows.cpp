@@ -33,29 +33,34 @@ ui::FileChoice fileChoice(const char* title, std::string suggestedName = {}) {
 
 }  // namespace
 
-ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines) {
+ui::Notice contextNotice(const char* context, const char* title,
+                         const std::vector<ui::TextTemplate>& lines, const char* ok) {
     ui::Notice notice;
     notice.title = title;
-    notice.context = kContext;
+    notice.context = context;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         notice.lines.push_back(lines[i].filled());
         if (!lines[i].values.empty()) notice.lineTemplates[i] = lines[i];
     }
     notice.labelWidth = 20;
-    notice.button = TR_NOOP("Configuration", "Ok");
+    notice.button = ok;
     notice.buttonWidth = 8;
     return notice;
+}
+
+ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines) {
+    return contextNotice(kContext, title, lines, TR_NOOP("Configuration", "Ok"));
 }
 
 std::string nodeText(const NodeRecord& record) {
     return record.addr.value_or(std::string()) + " (" + rowId(record.MACad) + ")";
 }
 
-namespace {
-
 std::string toolVersion(const State& state) {
     return "tally-config " + state.ver[0] + "." + state.ver[1] + "." + state.ver[2];
 }
+
+namespace {
 
 }  // namespace
 

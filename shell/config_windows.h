@@ -33,6 +33,11 @@ ui::Notice planRefusalNotice(const Plan& plan, const NodeRecord& record);
 
 // A notice of this context: lines that may carry values, then an Ok button.
 ui::Notice configNotice(const char* title, const std::vector<ui::TextTemplate>& lines);
+// The same notice in another translation context, with that context's "Ok".
+ui::Notice contextNotice(const char* context, const char* title,
+                         const std::vector<ui::TextTemplate>& lines, const char* ok);
+// "tally-config 43.5.2022": who saved a file, as the file records it.
+std::string toolVersion(const State& state);
 // "127.0.0.7 (0x1a:0x1)"
 std::string nodeText(const NodeRecord& record);
 // The overview row's node as it answers now (a poll to its address); a notice when it does not.

@@ -5,6 +5,7 @@
 
 #include "rules/plan_from_poll.h"
 #include "shell/config_file_problem.h"
+#include "shell/config_windows.h"
 #include "shell/overview.h"
 #include "ui/tr_noop.h"
 
@@ -25,21 +26,7 @@ ui::FileChoice planChoice(const char* title, std::string suggestedName = {}) {
 }
 
 ui::Notice planNotice(const char* title, const std::vector<ui::TextTemplate>& lines) {
-    ui::Notice notice;
-    notice.title = title;
-    notice.context = kContext;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        notice.lines.push_back(lines[i].filled());
-        if (!lines[i].values.empty()) notice.lineTemplates[i] = lines[i];
-    }
-    notice.labelWidth = 20;
-    notice.button = TR_NOOP("Overview", "Ok");
-    notice.buttonWidth = 8;
-    return notice;
-}
-
-std::string toolVersion(const State& state) {
-    return "tally-config " + state.ver[0] + "." + state.ver[1] + "." + state.ver[2];
+    return contextNotice(kContext, title, lines, TR_NOOP("Overview", "Ok"));
 }
 
 void refresh(App& app) {
