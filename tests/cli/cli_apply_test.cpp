@@ -27,23 +27,6 @@ using testing::kOwn;
 using testing::plainNode;
 using testing::runCli;
 
-// The file the rows apply: BlackMagic, channel 3, its own map, switcher 10.0.0.1.
-sim::NodeState original() {
-    sim::NodeState node = plainNode();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-// The spare: vMix, channel 5, another switcher. Its map is receiver k on input k.
-sim::NodeState spare() {
-    sim::NodeState node = plainNode();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
-}
 
 struct Nodes {
     Nodes(sim::EmulatorOptions options) {
@@ -153,7 +136,7 @@ TEST_P(CliApplyFault, ReportsExactlyWhatHappened) {
     Nodes target(std::move(options));
     ASSERT_TRUE(target.started);
     std::unique_ptr<Nodes> holder;
-    if (row.holder) holder = std::make_unique<Nodes>(nodeOptions(row.k, 2, original()));
+    if (row.holder) holder = std::make_unique<Nodes>(nodeOptions(row.k, 2, testing::configuredNode()));
     QStringList line = args({"apply", file, cliNode(row.k, 1), "--yes", "--from", kOwn});
     for (const std::string& option : row.options) line << QString::fromStdString(option);
 
@@ -177,9 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The file's address is where another node (another MAC pair) answers.
         FaultRow{"AddressTakenByALiveNode",
                  131,
-                 spare(),
+                 testing::spareNode(),
                  {},
-                 original(),
+                 testing::configuredNode(),
                  [](QJsonObject& o) { o["configuredAddress"] = "127.4.131.12"; },
                  {"--with-address"},
                  3,
@@ -193,9 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         // node still holds it here, so this one cannot move and is found by broadcast.
         FaultRow{"AddressTakenButForced",
                  131,
-                 spare(),
+                 testing::spareNode(),
                  [](sim::EmulatorOptions& o) { o.listenBroadcast = true; },
-                 original(),
+                 testing::configuredNode(),
                  [](QJsonObject& o) { o["configuredAddress"] = "127.4.131.12"; },
                  {"--with-address", "--force"},
                  0,
@@ -208,9 +191,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         FaultRow{"AddressOutsideTheNetwork",
                  132,
-                 spare(),
+                 testing::spareNode(),
                  {},
-                 original(),
+                 testing::configuredNode(),
                  [](QJsonObject& o) { o["configuredAddress"] = "10.0.0.5"; },
                  {"--with-address"},
                  3,
@@ -221,9 +204,9 @@ INSTANTIATE_TEST_SUITE_P(
         // It comes back in vMix: the map (BlackMagic only) is not sent; the switcher is.
         FaultRow{"RefusedModeChange",
                  133,
-                 spare(),
+                 testing::spareNode(),
                  [](sim::EmulatorOptions& o) { o.refuseModeChange = true; },
-                 original(),
+                 testing::configuredNode(),
                  {},
                  {},
                  6,
@@ -235,12 +218,12 @@ INSTANTIATE_TEST_SUITE_P(
         // collection: the map waits for it instead of being lost in the reboot.
         FaultRow{"LateReboot",
                  134,
-                 spare(),
+                 testing::spareNode(),
                  [](sim::EmulatorOptions& o) {
                      o.answersBeforeRestart = 1;
                      o.restartSilence = 1500ms;
                  },
-                 original(),
+                 testing::configuredNode(),
                  {},
                  {},
                  0,
@@ -251,12 +234,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"f7", "60", "f8"}},
         FaultRow{"BackElsewhere",
                  135,
-                 spare(),
+                 testing::spareNode(),
                  [](sim::EmulatorOptions& o) {
                      o.comeBackAt = "127.4.135.17";
                      o.listenBroadcast = true;
                  },
-                 original(),
+                 testing::configuredNode(),
                  {},
                  {},
                  0,
@@ -269,9 +252,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the switcher differs: the network settings are the first and last step.
         FaultRow{"NeverBackAfterTheLastStep",
                  136,
-                 original(),
+                 testing::configuredNode(),
                  [](sim::EmulatorOptions& o) { o.neverBack = true; },
-                 original(),
+                 testing::configuredNode(),
                  [](QJsonObject& o) { o["switcher"] = "10.0.0.2"; },
                  {"--wait", "2"},
                  1,
@@ -283,9 +266,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{
             "NoReply",
             137,
-            spare(),
+            testing::spareNode(),
             [](sim::EmulatorOptions& o) { o.commandsUnanswered = true; },
-            original(),
+            testing::configuredNode(),
             {},
             {},
             0,
@@ -295,9 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultRow{
             "TestModeOn",
             139,
-            inTestMode(original()),
+            inTestMode(testing::configuredNode()),
             {},
-            original(),
+            testing::configuredNode(),
             {},
             {},
             0,
@@ -307,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every reply comes twice, the second late enough to land in the next exchange.
         FaultRow{"LateDuplicateReply",
                  129,
-                 inTestMode(spare()),
+                 inTestMode(testing::spareNode()),
                  [](sim::EmulatorOptions& o) { o.duplicateAfter = 350ms; },
-                 original(),
+                 testing::configuredNode(),
                  {},
                  {},
                  0,
@@ -323,12 +306,12 @@ INSTANTIATE_TEST_SUITE_P(
 // the three lists, and the network settings never leave.
 TEST(CliApply, NodeThatNeverComesBackEndsWithTheThreeLists) {
     constexpr int k = 127;
-    sim::NodeState changed = spare();
+    sim::NodeState changed = testing::spareNode();
     changed.mixerType = 0;
     changed.switcherAddress = {10, 0, 0, 1};
     QTemporaryDir dir;
     const std::string file = savedFile(dir, k, changed);
-    sim::EmulatorOptions options = nodeOptions(k, 1, spare());
+    sim::EmulatorOptions options = nodeOptions(k, 1, testing::spareNode());
     options.restartSilence = 60s;
     Nodes target(std::move(options));
     ASSERT_TRUE(target.started);
@@ -353,8 +336,8 @@ TEST(CliApply, NodeThatNeverComesBackEndsWithTheThreeLists) {
 TEST(CliApply, CtrlCDuringARestartPrintsTheThreeListsAndExits130) {
     constexpr int k = 138;
     QTemporaryDir dir;
-    const std::string file = savedFile(dir, k, original());
-    sim::EmulatorOptions options = nodeOptions(k, 1, spare());
+    const std::string file = savedFile(dir, k, testing::configuredNode());
+    sim::EmulatorOptions options = nodeOptions(k, 1, testing::spareNode());
     options.restartSilence = 60s;
     Nodes target(std::move(options));
     ASSERT_TRUE(target.started);
@@ -377,8 +360,8 @@ TEST(CliApply, CtrlCDuringARestartPrintsTheThreeListsAndExits130) {
 TEST(CliApply, DiffShowsTestModeAsADifference) {
     constexpr int k = 139;
     QTemporaryDir dir;
-    const std::string file = savedFile(dir, k, original());
-    Nodes target(nodeOptions(k, 1, inTestMode(original())));
+    const std::string file = savedFile(dir, k, testing::configuredNode());
+    Nodes target(nodeOptions(k, 1, inTestMode(testing::configuredNode())));
     ASSERT_TRUE(target.started);
 
     const CliRun text = runCli(args({"diff", file, cliNode(k, 1), "--from", kOwn}));
@@ -403,8 +386,8 @@ TEST(CliApply, RefusedDiffShowsItsDifferencesAndTheRefusal) {
     constexpr int k = 132;
     QTemporaryDir dir;
     const std::string file = savedFile(
-        dir, k, original(), [](QJsonObject& o) { o["configuredAddress"] = "127.255.255.255"; });
-    Nodes target(nodeOptions(k, 1, original()));
+        dir, k, testing::configuredNode(), [](QJsonObject& o) { o["configuredAddress"] = "127.255.255.255"; });
+    Nodes target(nodeOptions(k, 1, testing::configuredNode()));
     ASSERT_TRUE(target.started);
 
     const CliRun text =

@@ -62,23 +62,6 @@ struct Node {
     bool started = false;
 };
 
-// The node that is saved: BlackMagic, channel 3, its own map and switcher.
-sim::NodeState original() {
-    sim::NodeState node = plainNode();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-// The spare: vMix, channel 5, another map and switcher.
-sim::NodeState spare() {
-    sim::NodeState node = plainNode();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
-}
 
 // What a command can set, for comparing two nodes: their own address and MAC pair aside.
 sim::NodeState settable(sim::NodeState node) {
@@ -123,8 +106,8 @@ std::string tempFile(const QTemporaryDir& dir, const char* name) {
 
 TEST(CliConfig, SavedFromOneNodeAndAppliedToAnotherMakesEverySettableFieldEqual) {
     constexpr int k = 120;
-    Node saved(k, 0, original());
-    Node target(k, 1, spare());
+    Node saved(k, 0, testing::configuredNode());
+    Node target(k, 1, testing::spareNode());
     ASSERT_TRUE(saved.started && target.started);
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "studio-a.json");
@@ -179,7 +162,7 @@ class CliConfigAddress : public ::testing::TestWithParam<AddressCase> {};
 // The file holds another address (and DHCP off): the target keeps its own unless asked.
 TEST_P(CliConfigAddress, CloneKeepsTheTargetsAddressUnlessAsked) {
     const AddressCase& c = GetParam();
-    Node target(c.k, 1, spare(), 100ms);
+    Node target(c.k, 1, testing::spareNode(), 100ms);
     ASSERT_TRUE(target.started);
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "node.json");
@@ -226,7 +209,7 @@ class CliConfigBadFile : public ::testing::TestWithParam<BadFileCase> {};
 // A file with a bad field is refused with the field named, before any frame (not even a poll).
 TEST_P(CliConfigBadFile, IsRefusedWithTheFieldNamedAndNoFrameSent) {
     const BadFileCase& c = GetParam();
-    Node target(c.k, 1, spare());
+    Node target(c.k, 1, testing::spareNode());
     ASSERT_TRUE(target.started);
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "node.json");
@@ -264,8 +247,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A gate refuses the plan before anything is sent: here a node without multi-mode.
 TEST(CliConfig, RefusedPlanSendsNothing) {
     constexpr int k = 128;
-    Node source(k, 0, original());
-    sim::NodeState fixedMode = spare();
+    Node source(k, 0, testing::configuredNode());
+    sim::NodeState fixedMode = testing::spareNode();
     fixedMode.multiMode = 0;
     Node target(k, 1, fixedMode);
     ASSERT_TRUE(source.started && target.started);
@@ -284,8 +267,8 @@ TEST(CliConfig, RefusedPlanSendsNothing) {
 // diff --json: the plan for scripts, field by field; save and apply print as they go and refuse it.
 TEST(CliConfig, DiffGivesThePlanAsJson) {
     constexpr int k = 130;
-    Node source(k, 0, original());
-    Node target(k, 1, spare());
+    Node source(k, 0, testing::configuredNode());
+    Node target(k, 1, testing::spareNode());
     ASSERT_TRUE(source.started && target.started);
     QTemporaryDir dir;
     const std::string file = tempFile(dir, "node.json");

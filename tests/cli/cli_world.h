@@ -71,6 +71,26 @@ inline sim::NodeState plainNode() {
     return node;
 }
 
+// The node whose configuration the save/diff/apply cases use: BlackMagic, channel 3, its own map,
+// switcher 10.0.0.1.
+inline sim::NodeState configuredNode() {
+    sim::NodeState node = plainNode();
+    node.channelCode = 40;
+    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
+    node.switcherAddress = {10, 0, 0, 1};
+    return node;
+}
+
+// The spare those cases put it on: vMix, channel 5, another switcher; its map is receiver k on
+// input k.
+inline sim::NodeState spareNode() {
+    sim::NodeState node = plainNode();
+    node.mixerType = 1;
+    node.channelCode = 80;
+    node.switcherAddress = {10, 9, 9, 9};
+    return node;
+}
+
 // Case K's emulated nodes, started; unicast only.
 struct CliNodes {
     explicit CliNodes(int k, sim::NodeState base = plainNode(), int count = 1,
