@@ -27,7 +27,6 @@ using testing::kOwn;
 using testing::plainNode;
 using testing::runCli;
 
-
 struct Nodes {
     Nodes(sim::EmulatorOptions options) {
         emulator = std::make_unique<sim::Emulator>(std::move(options));
@@ -136,7 +135,8 @@ TEST_P(CliApplyFault, ReportsExactlyWhatHappened) {
     Nodes target(std::move(options));
     ASSERT_TRUE(target.started);
     std::unique_ptr<Nodes> holder;
-    if (row.holder) holder = std::make_unique<Nodes>(nodeOptions(row.k, 2, testing::configuredNode()));
+    if (row.holder)
+        holder = std::make_unique<Nodes>(nodeOptions(row.k, 2, testing::configuredNode()));
     QStringList line = args({"apply", file, cliNode(row.k, 1), "--yes", "--from", kOwn});
     for (const std::string& option : row.options) line << QString::fromStdString(option);
 
@@ -385,8 +385,9 @@ TEST(CliApply, DiffShowsTestModeAsADifference) {
 TEST(CliApply, RefusedDiffShowsItsDifferencesAndTheRefusal) {
     constexpr int k = 132;
     QTemporaryDir dir;
-    const std::string file = savedFile(
-        dir, k, testing::configuredNode(), [](QJsonObject& o) { o["configuredAddress"] = "127.255.255.255"; });
+    const std::string file = savedFile(dir, k, testing::configuredNode(), [](QJsonObject& o) {
+        o["configuredAddress"] = "127.255.255.255";
+    });
     Nodes target(nodeOptions(k, 1, testing::configuredNode()));
     ASSERT_TRUE(target.started);
 

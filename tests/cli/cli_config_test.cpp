@@ -62,7 +62,6 @@ struct Node {
     bool started = false;
 };
 
-
 // What a command can set, for comparing two nodes: their own address and MAC pair aside.
 sim::NodeState settable(sim::NodeState node) {
     node.configuredAddress = {};
