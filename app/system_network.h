@@ -11,6 +11,9 @@ class SystemNetwork : public Network {
     ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
                              const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
                              int& MsgCount) override;
+    ExchangeReport writefileEach(const std::string& IPlisten, std::span<const Request> requests,
+                                 NodeTable& Node, int& MsgCount,
+                                 std::vector<bool>& sentEach) override;
 };
 
 }  // namespace tally

@@ -87,6 +87,13 @@ LinkAnswer CliLink::exchange(const std::string& host, const Command& command) {
     return {answeredRecords(exchanged.Node), exchanged.report};
 }
 
+BatchAnswer CliLink::exchangeEach(const std::vector<Request>& requests) {
+    BatchAnswer batch;
+    const Exchanged exchanged = exchangeEachWith(own_, requests, batch.sent);
+    batch.answer = {answeredRecords(exchanged.Node), exchanged.report};
+    return batch;
+}
+
 ApplyControl applyControl(const Invocation& call, const std::atomic<bool>& stop) {
     ApplyControl control;
     control.broadcast = call.own.broadcast;

@@ -26,6 +26,7 @@ class CliLink : public ConfigLink {
   public:
     explicit CliLink(std::string own) : own_(std::move(own)) {}
     LinkAnswer exchange(const std::string& host, const Command& command) override;
+    BatchAnswer exchangeEach(const std::vector<Request>& requests) override;
 
   private:
     std::string own_;

@@ -47,6 +47,21 @@ std::vector<std::string> exchangeWarnings(const ExchangeReport& report, const st
     return warnings;
 }
 
+namespace {
+
+void warnOf(const ExchangeReport& told, const std::string& own, const std::string& host) {
+    // Only a cut-short collection names its sender, so only then are the addresses read.
+    std::vector<std::string> thisComputer;
+    if (told.cutShort) {
+        for (const SystemAddress& address : systemAddresses()) thisComputer.push_back(address.addr);
+    }
+    for (const std::string& warning : exchangeWarnings(told, own, host, thisComputer)) {
+        std::cerr << "tally-cli: warning: " << warning << '\n';
+    }
+}
+
+}  // namespace
+
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
                        NodeTable Node, bool warnSameMac) {
     Exchanged exchanged;
@@ -55,14 +70,24 @@ Exchanged exchangeWith(const std::string& own, const std::string& host, const Co
         writefile(own, host, command.opcode, command.payload, exchanged.Node, exchanged.MsgCount);
     ExchangeReport told = exchanged.report;
     if (!warnSameMac) told.sameMac.clear();
-    // Only a cut-short collection names its sender, so only then are the addresses read.
-    std::vector<std::string> thisComputer;
-    if (exchanged.report.cutShort) {
-        for (const SystemAddress& address : systemAddresses()) thisComputer.push_back(address.addr);
+    warnOf(told, own, host);
+    return exchanged;
+}
+
+Exchanged exchangeEachWith(const std::string& own, std::span<const Request> requests,
+                           std::vector<bool>& sentEach) {
+    Exchanged exchanged;
+    exchanged.Node = placeholderTable();
+    exchanged.report = writefileEach(own, requests, exchanged.Node, exchanged.MsgCount, sentEach);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (!sentEach[i]) {
+            std::cerr << "tally-cli: warning: the request to " << requests[i].host
+                      << " could not be sent from " << own << '\n';
+        }
     }
-    for (const std::string& warning : exchangeWarnings(told, own, host, thisComputer)) {
-        std::cerr << "tally-cli: warning: " << warning << '\n';
-    }
+    ExchangeReport told = exchanged.report;
+    told.sent = true;  // each request that did not leave was named above
+    warnOf(told, own, {});
     return exchanged;
 }
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ struct Exchanged {
 // watch says that on standard output, once).
 Exchanged exchangeWith(const std::string& own, const std::string& host, const Command& command,
                        NodeTable Node = placeholderTable(), bool warnSameMac = true);
+
+// Several requests in one exchange (each to its own host), as exchangeWith: `sentEach` says per
+// request whether it left, and a request that could not be sent is warned of by its host.
+Exchanged exchangeEachWith(const std::string& own, std::span<const Request> requests,
+                           std::vector<bool>& sentEach);
 
 // When the exchange could not bind port 5454 on the own address (another program holds it), prints
 // why and returns kPortHeld.

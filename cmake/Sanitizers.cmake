@@ -27,8 +27,10 @@ if(NOT _tally_sanitizers STREQUAL "")
   endif()
   message(STATUS "Sanitizers: ${_tally_sanitizers}")
   # Frame pointers keep the reports' stacks whole; no recovery, so undefined behaviour fails the
-  # test that reached it instead of scrolling past in its log.
-  add_compile_options(-fsanitize=${_tally_sanitizers} -fno-omit-frame-pointer -g)
+  # test that reached it instead of scrolling past in its log. Line tables (-g1) are all a report
+  # needs for file and line, and -O1 is what the sanitizers are tuned for: together they halve
+  # the time an instrumented file takes to compile.
+  add_compile_options(-fsanitize=${_tally_sanitizers} -fno-omit-frame-pointer -O1 -g1)
   if(TALLY_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()

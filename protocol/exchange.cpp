@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "protocol/exchange_socket.h"
@@ -119,10 +120,23 @@ void thread_function(std::string_view IPlisten, const ReceiveBufferRequest& buff
 ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const Opcode& SOpcode,
                          const Payload& Smsg, NodeTable& Node, int& MsgCount,
                          const ReceiveBufferRequest& buffer) {
+    const Request request{std::string(host), {SOpcode, Smsg}};
+    std::vector<bool> sentEach;
+    return writefileEach(IPlisten, std::span(&request, 1), Node, MsgCount, sentEach, buffer);
+}
+
+ExchangeReport writefileEach(std::string_view IPlisten, std::span<const Request> requests,
+                             NodeTable& Node, int& MsgCount, std::vector<bool>& sentEach,
+                             const ReceiveBufferRequest& buffer) {
     ExchangeReport report;
-    const std::optional<Bytes> frame = requestFrame(IPlisten, SOpcode, Smsg);
-    if (!frame) return report;
-    report.frameBuilt = true;
+    sentEach.assign(requests.size(), false);
+    std::vector<std::optional<Bytes>> frames;
+    frames.reserve(requests.size());
+    for (const Request& request : requests) {
+        frames.push_back(requestFrame(IPlisten, request.command.opcode, request.command.payload));
+        report.frameBuilt = report.frameBuilt || frames.back().has_value();
+    }
+    if (!report.frameBuilt) return report;
 
     std::promise<Endpoint> bound;
     std::future<Endpoint> boundState = bound.get_future();
@@ -130,13 +144,17 @@ ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const
     std::thread worker(thread_function, IPlisten, std::cref(buffer), std::ref(bound),
                        sent.get_future(), std::ref(Node), std::ref(MsgCount), std::ref(report));
 
-    // The request leaves only after the endpoint is bound, so an immediate reply is not lost.
+    // The requests leave only after the endpoint is bound, so an immediate reply is not lost.
     // The worker writes only the collection's fields of the report, and only after `sent`.
     const Endpoint endpoint = boundState.get();
     report.listening = endpoint.listening;
     report.receiveBuffer = endpoint.receiveBuffer;
     report.receiveBufferShort = endpoint.receiveBufferShort;
-    report.sent = sendOnce(*frame, host);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (!frames[i]) continue;
+        sentEach[i] = sendOnce(*frames[i], requests[i].host);
+        report.sent = report.sent || sentEach[i];
+    }
     sent.set_value(report.sent);
     worker.join();
     return report;

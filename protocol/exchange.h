@@ -120,4 +120,18 @@ ExchangeReport writefile(std::string_view IPlisten, std::string_view host, const
                          const Payload& Smsg, NodeTable& Node, int& MsgCount,
                          const ReceiveBufferRequest& buffer = {});
 
+// One request of an exchange that sends several: where it goes and what it says.
+struct Request {
+    std::string host;
+    Command command;
+};
+
+// An exchange that sends several requests, to several hosts, and takes the replies to all of them
+// in one collection: every frame leaves once, in order, after the endpoint is bound, and the
+// collection ends after 0.3 s of silence as for one request. `sentEach` gets, per request, whether
+// its frame was built and left. The report's `frameBuilt` and `sent` say whether any was.
+ExchangeReport writefileEach(std::string_view IPlisten, std::span<const Request> requests,
+                             NodeTable& Node, int& MsgCount, std::vector<bool>& sentEach,
+                             const ReceiveBufferRequest& buffer = {});
+
 }  // namespace tally

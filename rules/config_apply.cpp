@@ -30,18 +30,16 @@ bool showsStep(const PlanStep& step, const NodeRecord& answered) {
     return true;
 }
 
-enum class LinkFault { None, NotSent, CannotListen };
+// What a runner wants sent next: a request to its node, or a broadcast poll that looks for it.
+struct RunnerRequest {
+    std::string host;
+    Command command;
+    bool search = false;
+};
 
-LinkFault faultOf(const LinkAnswer& answer) {
-    if (!answer.report.frameBuilt || (answer.report.listening && !answer.report.sent)) {
-        return LinkFault::NotSent;
-    }
-    if (!answer.report.listening) return LinkFault::CannotListen;
-    return LinkFault::None;
-}
-
-// One node's way through its plan. Each act() makes at most one exchange; between two, the driver
-// may serve other nodes.
+// One node's way through its plan. Each exchange is two calls: request() says what to send,
+// take() reads the answer; transitions that need no exchange happen in advance(). Between two
+// exchanges the driver serves other nodes, or sends their requests in the same collection.
 class NodeRunner {
   public:
     NodeRunner(const ApplyJob& job, const ApplyControl& control, Clock::time_point now)
@@ -74,21 +72,73 @@ class NodeRunner {
         finish(ApplyOutcome::Stopped, inStep ? step_ : -1);
     }
 
-    // Returns false when the link could not listen.
-    bool act(ConfigLink& link, ApplyClock& clock) {
+    // Makes the moves that need no exchange: a step held back because the step it needs was not
+    // confirmed, a search where there is no broadcast to search with, a restart awaited to its
+    // limit with nowhere to look. Returns true when it moved.
+    bool advance(ApplyClock& clock) {
+        if (phase_ == Phase::Send && step().dependsOn >= 0 &&
+            result_.steps[static_cast<std::size_t>(step().dependsOn)] != StepOutcome::Confirmed) {
+            observer().stepHeldBack(step_, step().dependsOn);
+            settle(StepOutcome::NotSent);
+            nextStep(clock.now());
+            return true;
+        }
+        if (phase_ == Phase::AwaitRestart && !searching_ &&
+            clock.now() - restartStart_ >= control_.timings.restartLimit) {
+            searching_ = true;  // last chance: the node may answer elsewhere
+            atLimit_ = true;
+        }
+        if (searching_ && !control_.broadcast) {
+            notFound(clock);
+            return true;
+        }
+        return false;
+    }
+
+    RunnerRequest request() const {
+        if (searching_) return {*control_.broadcast, pollCommand(), true};
+        if (phase_ == Phase::Send) return {result_.address, step().command, false};
+        return {result_.address, pollCommand(), false};
+    }
+
+    // Right before the request leaves: the progress display hears of it.
+    void sending(ApplyClock& clock) {
+        if (phase_ == Phase::Send) {
+            observer().stepStarted(step_, step());
+        } else if (phase_ == Phase::AwaitRestart && !searching_) {
+            observer().waitingForRestart(step_, result_.address,
+                                         wholeSeconds(clock.now() - restartStart_));
+        }
+    }
+
+    // The answer of the exchange that carried this runner's request; `sent`: the request left.
+    void take(const LinkAnswer& answer, bool sent, ApplyClock& clock) {
+        if (searching_) {
+            const std::optional<NodeRecord> found = answerFrom(answer, job_.target.MACad, "");
+            if (!found) return notFound(clock);
+            searching_ = false;
+            atLimit_ = false;
+            if (phase_ != Phase::FinalPoll) {
+                observer().foundElsewhere(step_, found->addr.value_or(""));
+            }
+            return found_(*found, clock);
+        }
+        const std::optional<NodeRecord> reply =
+            answerFrom(answer, job_.target.MACad, result_.address);
         switch (phase_) {
             case Phase::Send:
-                return send(link, clock);
+                return sent ? afterSend(reply, clock) : notSent();
             case Phase::AwaitRestart:
-                return awaitRestart(link, clock);
+                return afterRestartPoll(reply, clock);
             case Phase::Recheck:
-                return recheck(link, clock);
             case Phase::FinalPoll:
-                return finalPoll(link, clock);
+                if (reply) return found_(*reply, clock);
+                searching_ = true;  // not where it was: look for it by broadcast
+                due_ = clock.now();
+                return;
             case Phase::Finished:
-                return true;
+                return;
         }
-        return true;
     }
 
   private:
@@ -119,40 +169,12 @@ class NodeRunner {
         result_.address = record.addr.value_or(result_.address);
     }
 
-    // Looks for the node by its MAC pair with a broadcast poll.
-    std::optional<NodeRecord> search(ConfigLink& link, bool* listening) {
-        *listening = true;
-        if (!control_.broadcast) return std::nullopt;
-        const LinkAnswer answer = link.exchange(*control_.broadcast, pollCommand());
-        if (faultOf(answer) == LinkFault::CannotListen) {
-            *listening = false;
-            return std::nullopt;
-        }
-        return answerFrom(answer, job_.target.MACad, "");
+    void notSent() {
+        settle(StepOutcome::NotSent);
+        finish(ApplyOutcome::NotSent, step_);
     }
 
-    bool send(ConfigLink& link, ApplyClock& clock) {
-        if (step().dependsOn >= 0 &&
-            result_.steps[static_cast<std::size_t>(step().dependsOn)] != StepOutcome::Confirmed) {
-            observer().stepHeldBack(step_, step().dependsOn);
-            settle(StepOutcome::NotSent);
-            nextStep(clock.now());
-            return true;
-        }
-        observer().stepStarted(step_, step());
-        const LinkAnswer answer = link.exchange(result_.address, step().command);
-        switch (faultOf(answer)) {
-            case LinkFault::CannotListen:
-                return false;
-            case LinkFault::NotSent:
-                settle(StepOutcome::NotSent);
-                finish(ApplyOutcome::NotSent, step_);
-                return true;
-            case LinkFault::None:
-                break;
-        }
-        const std::optional<NodeRecord> reply =
-            answerFrom(answer, job_.target.MACad, result_.address);
+    void afterSend(const std::optional<NodeRecord>& reply, ApplyClock& clock) {
         if (reply) {
             answered(*reply);
             observer().stepAnswered(step_, *reply);
@@ -167,105 +189,84 @@ class NodeRunner {
             // come back elsewhere from an earlier restart).
             if (step().answersAt != job_.target.addr) result_.address = step().answersAt;
             due_ = clock.now() + control_.timings.pollPause;
-            return true;
+            return;
         }
         if (reply && showsStep(step(), *reply)) {
             settle(StepOutcome::Confirmed);
             nextStep(clock.now());
-            return true;
+            return;
         }
         // No answer, or one that does not show the step (a late reply to an earlier exchange can
         // stand in a collection): a fresh poll decides.
         phase_ = Phase::Recheck;
         due_ = clock.now();
-        return true;
     }
 
-    bool recheck(ConfigLink& link, ApplyClock& clock) {
-        const LinkAnswer answer = link.exchange(result_.address, pollCommand());
-        if (faultOf(answer) == LinkFault::CannotListen) return false;
-        std::optional<NodeRecord> found = answerFrom(answer, job_.target.MACad, result_.address);
-        if (!found) {
-            bool listening = true;
-            found = search(link, &listening);
-            if (!listening) return false;
-            if (found) observer().foundElsewhere(step_, found->addr.value_or(""));
+    void afterRestartPoll(std::optional<NodeRecord> back, ApplyClock& clock) {
+        if (back && !sawSilence_ && clock.now() - restartStart_ < control_.timings.settle) {
+            back.reset();  // its last answer before the reboot, perhaps: not back yet
+        } else if (!back) {
+            sawSilence_ = true;
+            if (++silentPolls_ % kSearchEverySilentPolls == 0) {
+                searching_ = true;  // it may have come back at another address
+                due_ = clock.now();
+                return;
+            }
         }
-        if (!found) {
-            settle(StepOutcome::SentNotConfirmed);
-            finish(ApplyOutcome::NoAnswer, step_);
-            return true;
-        }
-        answered(*found);
-        settle(showsStep(step(), *found) ? StepOutcome::Confirmed : StepOutcome::SentNotConfirmed);
-        nextStep(clock.now());
-        return true;
+        if (back) return found_(*back, clock);
+        waitAgain(clock);
     }
 
-    bool awaitRestart(ConfigLink& link, ApplyClock& clock) {
-        const auto elapsed = clock.now() - restartStart_;
-        std::optional<NodeRecord> back;
-        if (elapsed >= control_.timings.restartLimit) {
-            // Last chance: the node may answer elsewhere.
-            bool listening = true;
-            back = search(link, &listening);
-            if (!listening) return false;
-            if (!back) {
-                result_.waited = wholeSeconds(elapsed);
+    // The next poll of a restarting node; the last pause ends at the limit, so that the last poll
+    // is not lost to it.
+    void waitAgain(ApplyClock& clock) {
+        const auto limitAt = restartStart_ + control_.timings.restartLimit;
+        due_ = std::min(clock.now() + control_.timings.pollPause, limitAt);
+    }
+
+    // The node answered: the step it was awaited for settles, or the closing poll is read.
+    void found_(const NodeRecord& record, ApplyClock& clock) {
+        answered(record);
+        switch (phase_) {
+            case Phase::AwaitRestart:
+                observer().backAfterRestart(step_, record,
+                                            wholeSeconds(clock.now() - restartStart_));
+                [[fallthrough]];
+            case Phase::Recheck:
+                settle(showsStep(step(), record) ? StepOutcome::Confirmed
+                                                 : StepOutcome::SentNotConfirmed);
+                nextStep(clock.now());
+                return;
+            case Phase::FinalPoll:
+                result_.finalPolled = true;
+                result_.stillDiffers = planConfig(*job_.config, record, job_.options).differences;
+                finish(ApplyOutcome::Done, -1);
+                return;
+            case Phase::Send:
+            case Phase::Finished:
+                return;
+        }
+    }
+
+    // A search found nothing (or there was none to make).
+    void notFound(ApplyClock& clock) {
+        searching_ = false;
+        switch (phase_) {
+            case Phase::AwaitRestart:
+                if (!atLimit_) return waitAgain(clock);
+                result_.waited = wholeSeconds(clock.now() - restartStart_);
                 observer().gaveUp(step_, result_.address, result_.waited);
                 settle(StepOutcome::SentNotConfirmed);
-                finish(ApplyOutcome::NotBack, step_);
-                return true;
-            }
-            observer().foundElsewhere(step_, back->addr.value_or(""));
-        } else {
-            observer().waitingForRestart(step_, result_.address, wholeSeconds(elapsed));
-            const LinkAnswer answer = link.exchange(result_.address, pollCommand());
-            if (faultOf(answer) == LinkFault::CannotListen) return false;
-            back = answerFrom(answer, job_.target.MACad, result_.address);
-            if (back && !sawSilence_ && clock.now() - restartStart_ < control_.timings.settle) {
-                back.reset();  // its last answer before the reboot, perhaps: not back yet
-            } else if (!back) {
-                sawSilence_ = true;
-                if (++silentPolls_ % kSearchEverySilentPolls == 0) {
-                    bool listening = true;
-                    back = search(link, &listening);
-                    if (!listening) return false;
-                    if (back) observer().foundElsewhere(step_, back->addr.value_or(""));
-                }
-            }
+                return finish(ApplyOutcome::NotBack, step_);
+            case Phase::Recheck:
+                settle(StepOutcome::SentNotConfirmed);
+                return finish(ApplyOutcome::NoAnswer, step_);
+            case Phase::FinalPoll:
+                return finish(ApplyOutcome::FinalNoAnswer, -1);
+            case Phase::Send:
+            case Phase::Finished:
+                return;
         }
-        if (!back) {
-            // The last pause ends at the limit, so that the last poll is not lost to it.
-            const auto limitAt = restartStart_ + control_.timings.restartLimit;
-            due_ = std::min(clock.now() + control_.timings.pollPause, limitAt);
-            return true;
-        }
-        answered(*back);
-        observer().backAfterRestart(step_, *back, wholeSeconds(clock.now() - restartStart_));
-        settle(showsStep(step(), *back) ? StepOutcome::Confirmed : StepOutcome::SentNotConfirmed);
-        nextStep(clock.now());
-        return true;
-    }
-
-    bool finalPoll(ConfigLink& link, ApplyClock&) {
-        const LinkAnswer answer = link.exchange(result_.address, pollCommand());
-        if (faultOf(answer) == LinkFault::CannotListen) return false;
-        std::optional<NodeRecord> fresh = answerFrom(answer, job_.target.MACad, result_.address);
-        if (!fresh) {
-            bool listening = true;
-            fresh = search(link, &listening);
-            if (!listening) return false;
-        }
-        if (!fresh) {
-            finish(ApplyOutcome::FinalNoAnswer, -1);
-            return true;
-        }
-        answered(*fresh);
-        result_.finalPolled = true;
-        result_.stillDiffers = planConfig(*job_.config, *fresh, job_.options).differences;
-        finish(ApplyOutcome::Done, -1);
-        return true;
     }
 
     const ApplyJob& job_;
@@ -278,6 +279,8 @@ class NodeRunner {
     Clock::time_point restartStart_{};
     bool sawSilence_ = false;
     int silentPolls_ = 0;
+    bool searching_ = false;  // the next request is a broadcast poll that looks for the node
+    bool atLimit_ = false;    // that search is the last chance of a restart awaited to its limit
 };
 
 bool stopRequested(const ApplyControl& control) {
@@ -285,6 +288,25 @@ bool stopRequested(const ApplyControl& control) {
 }
 
 }  // namespace
+
+BatchAnswer ConfigLink::exchangeEach(const std::vector<Request>& requests) {
+    BatchAnswer batch;
+    ExchangeReport& report = batch.answer.report;
+    report.listening = true;
+    for (const Request& request : requests) {
+        LinkAnswer one = exchange(request.host, request.command);
+        batch.sent.push_back(one.report.frameBuilt && one.report.sent);
+        report.frameBuilt = report.frameBuilt || one.report.frameBuilt;
+        report.sent = report.sent || one.report.sent;
+        if (one.report.frameBuilt && !one.report.listening) {
+            report.listening = false;
+            break;
+        }
+        batch.answer.records.insert(batch.answer.records.end(), one.records.begin(),
+                                    one.records.end());
+    }
+    return batch;
+}
 
 std::vector<int> ApplyResult::stepsWhere(StepOutcome outcome) const {
     std::vector<int> found;
@@ -316,20 +338,70 @@ std::vector<ApplyResult> applyPlans(const std::vector<ApplyJob>& jobs, ConfigLin
             for (NodeRunner& runner : runners) runner.stop();
             break;
         }
-        NodeRunner* next = nullptr;
-        for (NodeRunner& runner : runners) {
-            if (!runner.finished() && (!next || runner.due() < next->due())) next = &runner;
-        }
-        if (!next) break;
         const auto now = clock.now();
-        if (next->due() > now) {
-            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next->due() - now);
-            clock.sleepFor(std::min(wait, longestSleep));
+        const auto isDue = [&](const NodeRunner& runner) {
+            return !runner.finished() && runner.due() <= now;
+        };
+        for (NodeRunner& runner : runners) {
+            while (isDue(runner) && runner.advance(clock)) {
+            }
+        }
+        // The batch: one request per host, in the order of the jobs; broadcast searches share one
+        // poll, sent only with other polls (a node polled while it takes a command might answer
+        // the poll with its state from before the command).
+        std::vector<Request> requests;
+        std::vector<NodeRunner*> unicast;
+        std::vector<NodeRunner*> searchers;
+        bool commandInBatch = false;
+        for (NodeRunner& runner : runners) {
+            if (!isDue(runner)) continue;
+            RunnerRequest wanted = runner.request();
+            if (wanted.search) {
+                searchers.push_back(&runner);
+                continue;
+            }
+            const bool hostTaken =
+                std::any_of(requests.begin(), requests.end(),
+                            [&](const Request& request) { return request.host == wanted.host; });
+            if (hostTaken) continue;
+            commandInBatch = commandInBatch || wanted.command.opcode != opcode::Poll;
+            requests.push_back({std::move(wanted.host), std::move(wanted.command)});
+            unicast.push_back(&runner);
+        }
+        if (commandInBatch) searchers.clear();
+        if (!searchers.empty()) requests.push_back({*control.broadcast, pollCommand()});
+        if (requests.empty()) {
+            NodeRunner* next = nullptr;
+            for (NodeRunner& runner : runners) {
+                if (!runner.finished() && (!next || runner.due() < next->due())) next = &runner;
+            }
+            if (!next) break;
+            if (next->due() > now) {
+                const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next->due() - now);
+                clock.sleepFor(std::min(wait, longestSleep));
+            }
             continue;
         }
-        if (!next->act(link, clock)) {
-            for (NodeRunner& runner : runners) runner.cannotListen(&runner == next);
+        for (NodeRunner* runner : unicast) runner->sending(clock);
+        for (NodeRunner* runner : searchers) runner->sending(clock);
+        const BatchAnswer batch = link.exchangeEach(requests);
+        if (!batch.answer.report.listening) {
+            for (NodeRunner& runner : runners) {
+                const bool inBatch =
+                    std::find(unicast.begin(), unicast.end(), &runner) != unicast.end() ||
+                    std::find(searchers.begin(), searchers.end(), &runner) != searchers.end();
+                runner.cannotListen(inBatch);
+            }
             break;
+        }
+        const auto sentAt = [&](std::size_t index) {
+            return index < batch.sent.size() && batch.sent[index];
+        };
+        for (std::size_t i = 0; i < unicast.size(); ++i) {
+            unicast[i]->take(batch.answer, sentAt(i), clock);
+        }
+        for (NodeRunner* runner : searchers) {
+            runner->take(batch.answer, sentAt(unicast.size()), clock);
         }
     }
     std::vector<ApplyResult> results;

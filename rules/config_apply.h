@@ -46,11 +46,21 @@ struct LinkAnswer {
     ExchangeReport report;
 };
 
-// One exchange with one host: send the command, collect the answers.
+// What requests sent together brought back: the records of every node that answered any of them,
+// and per request whether it left.
+struct BatchAnswer {
+    LinkAnswer answer;
+    std::vector<bool> sent;
+};
+
 class ConfigLink {
   public:
     virtual ~ConfigLink() = default;
+    // One exchange with one host: send the command, collect the answers.
     virtual LinkAnswer exchange(const std::string& host, const Command& command) = 0;
+    // Several requests, each to another host, answered in one collection where the link can
+    // (so that twenty nodes cost one wait for silence, not twenty); by default one exchange each.
+    virtual BatchAnswer exchangeEach(const std::vector<Request>& requests);
 };
 
 class ApplyClock {
@@ -143,9 +153,10 @@ struct ApplyJob {
     ApplyObserver* observer = nullptr;
 };
 
-// Runs every job's plan, interleaved: while one node restarts the others go on. An answer counts
-// only when it carries the node's MAC pair and came from the address it was sent to, in that
-// exchange. Results in the order of the jobs.
+// Runs every job's plan, interleaved: the requests of every node that is due go out together
+// (one per node; a broadcast search only with polls), so while one node restarts the others go on
+// and the waits for silence are shared. An answer counts only when it carries the node's MAC pair
+// and came from the address it was sent to, in that exchange. Results in the order of the jobs.
 std::vector<ApplyResult> applyPlans(const std::vector<ApplyJob>& jobs, ConfigLink& link,
                                     ApplyClock& clock, const ApplyControl& control);
 

@@ -60,10 +60,6 @@ std::string toolVersion(const State& state) {
     return "tally-config " + state.ver[0] + "." + state.ver[1] + "." + state.ver[2];
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<NodeRecord> pollOverviewNode(App& app, const std::string& id) {
     const OverviewNode* row = app.state.overview.nodes.find(id);
     if (!row || !row->record.addr) return std::nullopt;
@@ -165,15 +161,34 @@ std::vector<ui::TextTemplate> planLines(const Plan& plan) {
     return lines;
 }
 
+namespace {
+
+std::vector<NodeRecord> answeredIn(NodeTable& answered) {
+    std::vector<NodeRecord> records;
+    for (NodeRecord& record : answered) {
+        if (record.addr) records.push_back(std::move(record));
+    }
+    return records;
+}
+
+}  // namespace
+
 LinkAnswer WindowApplyLink::exchange(const std::string& host, const Command& command) {
     NodeTable answered = placeholderTable();
     int MsgCount = 0;
     LinkAnswer answer;
     answer.report = exchangeInto(app_, host, command, answered, MsgCount);
-    for (NodeRecord& record : answered) {
-        if (record.addr) answer.records.push_back(std::move(record));
-    }
+    answer.records = answeredIn(answered);
     return answer;
+}
+
+BatchAnswer WindowApplyLink::exchangeEach(const std::vector<Request>& requests) {
+    NodeTable answered = placeholderTable();
+    int MsgCount = 0;
+    BatchAnswer batch;
+    batch.answer.report = exchangeEachInto(app_, requests, answered, MsgCount, batch.sent);
+    batch.answer.records = answeredIn(answered);
+    return batch;
 }
 
 std::chrono::steady_clock::time_point WindowApplyLink::now() {

@@ -56,6 +56,7 @@ class WindowApplyLink : public ConfigLink, public ApplyClock {
   public:
     explicit WindowApplyLink(App& app) : app_(app) {}
     LinkAnswer exchange(const std::string& host, const Command& command) override;
+    BatchAnswer exchangeEach(const std::vector<Request>& requests) override;
     std::chrono::steady_clock::time_point now() override;
     void sleepFor(std::chrono::milliseconds pause) override;
 

@@ -28,6 +28,14 @@ ExchangeReport exchangeInto(App& app, const std::string& host, const Command& co
     return report;
 }
 
+ExchangeReport exchangeEachInto(App& app, std::span<const Request> requests, NodeTable& Node,
+                                int& MsgCount, std::vector<bool>& sentEach) {
+    const ExchangeReport report =
+        app.net.writefileEach(app.ownAddress(), requests, Node, MsgCount, sentEach);
+    tellAboutExchange(app, report);
+    return report;
+}
+
 void tellAboutExchange(App& app, const ExchangeReport& report, bool noticeWhenDeaf) {
     if (noticeWhenDeaf && report.frameBuilt && !report.listening &&
         !app.state.portBusyNoticeShown) {

@@ -3,6 +3,7 @@
 // The real one wraps the UDP exchange; tests use a fake that records frames and plays replies.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,28 @@ class Network {
     virtual ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
                                      const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
                                      int& MsgCount) = 0;
+    // Several requests in one collection, as `tally::writefileEach`. By default one exchange
+    // each, for networks that play single exchanges.
+    virtual ExchangeReport writefileEach(const std::string& IPlisten,
+                                         std::span<const Request> requests, NodeTable& Node,
+                                         int& MsgCount, std::vector<bool>& sentEach) {
+        ExchangeReport whole;
+        whole.listening = true;
+        sentEach.assign(requests.size(), false);
+        for (std::size_t i = 0; i < requests.size(); ++i) {
+            const Request& request = requests[i];
+            const ExchangeReport one = writefile(IPlisten, request.host, request.command.opcode,
+                                                 request.command.payload, Node, MsgCount);
+            sentEach[i] = one.frameBuilt && one.sent;
+            whole.frameBuilt = whole.frameBuilt || one.frameBuilt;
+            whole.sent = whole.sent || sentEach[i];
+            if (one.frameBuilt && !one.listening) {
+                whole.listening = false;
+                break;
+            }
+        }
+        return whole;
+    }
 };
 
 }  // namespace tally

@@ -342,6 +342,39 @@ TEST(ExchangeUdp, UnbuildableFrameSendsNothing) {
     EXPECT_EQ(MsgCount, 0);
 }
 
+// Requests to several nodes in one exchange: each leaves once, the replies of all of them are
+// taken in one collection, and a request whose frame cannot be built is the only one not sent.
+TEST(ExchangeUdp, SeveralRequestsToSeveralNodesAreAnsweredInOneCollection) {
+    constexpr int k = 60;
+    Started nodes(nodesFor(k, 3));
+    ASSERT_TRUE(nodes.ok);
+    NodeTable Node = placeholderTable();
+    int MsgCount = 0;
+    const std::vector<Request> requests{
+        {nodeAddress(k, 0), testCommand()},
+        {nodeAddress(k, 1), pollCommand()},
+        {nodeAddress(k, 2), {opcode::MixerMode, {0, 0, 0, 0, 256, 40, 41}}},
+    };
+    std::vector<bool> sentEach;
+
+    const ExchangeReport report = writefileEach(toolAddress(k), requests, Node, MsgCount, sentEach);
+
+    EXPECT_TRUE(report.frameBuilt);
+    EXPECT_TRUE(report.listening);
+    EXPECT_TRUE(report.sent);
+    EXPECT_EQ(sentEach, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(report.datagrams, 2);
+    ASSERT_EQ(Node.size(), 2u);
+    EXPECT_EQ(Node[0].addr, std::optional<std::string>(nodeAddress(k, 0)));
+    EXPECT_EQ(Node[0].testmode, 1);  // the command's reply, not a poll's
+    EXPECT_EQ(Node[1].addr, std::optional<std::string>(nodeAddress(k, 1)));
+    EXPECT_EQ(Node[1].testmode, 0);
+    const std::vector<sim::ReceivedFrame> frames = nodes.emulator.received();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].node, nodeAddress(k, 0));
+    EXPECT_EQ(frames[1].node, nodeAddress(k, 1));
+}
+
 TEST(ExchangeUdp, ReceiveBufferIsRaised) {
     constexpr int k = 16;
     sim::EmulatorOptions options = nodesFor(k);

@@ -146,27 +146,38 @@ struct Call {
     bool operator==(const Call&) const = default;
 };
 
-// The network: unicast reaches the node at that address, the broadcast reaches every node.
+// The network: unicast reaches the node at that address, the broadcast reaches every node. An
+// exchange takes 0.3 s, whether it carries one request or several.
 class FakeNetwork : public ConfigLink {
   public:
     explicit FakeNetwork(FakeClock& clock) : clock_(clock) {}
     LinkAnswer exchange(const std::string& host, const Command& command) override {
-        calls.push_back({host, command.opcode});
+        return exchangeEach({{host, command}}).answer;
+    }
+    BatchAnswer exchangeEach(const std::vector<Request>& requests) override {
+        ++exchanges;
         clock_.advance(300ms);
-        LinkAnswer result;
+        BatchAnswer batch;
+        LinkAnswer& result = batch.answer;
         result.report.frameBuilt = true;
         result.report.listening = listening;
         result.report.sent = true;
-        if (!listening) return result;
+        batch.sent.assign(requests.size(), true);
+        for (const Request& request : requests) {
+            calls.push_back({request.host, request.command.opcode});
+        }
+        if (!listening) return batch;
         for (FakeNode& node : nodes) node.tick(clock_.now());
-        for (FakeNode& node : nodes) {
-            if (host != kBroadcast && node.record.addr != host) continue;
-            if (std::optional<NodeRecord> answer = node.take(command, clock_.now())) {
-                result.records.push_back(*answer);
+        for (const Request& request : requests) {
+            for (FakeNode& node : nodes) {
+                if (request.host != kBroadcast && node.record.addr != request.host) continue;
+                if (std::optional<NodeRecord> answer = node.take(request.command, clock_.now())) {
+                    result.records.push_back(*answer);
+                }
             }
         }
         if (afterExchange) afterExchange();
-        return result;
+        return batch;
     }
     std::vector<Opcode> commandsTo(const std::string& host) const {
         std::vector<Opcode> found;
@@ -177,6 +188,7 @@ class FakeNetwork : public ConfigLink {
     }
     std::vector<FakeNode> nodes;
     std::vector<Call> calls;
+    int exchanges = 0;
     bool listening = true;
     std::function<void()> afterExchange;
 
@@ -465,8 +477,8 @@ TEST(ConfigApply, AnswerOfAnotherMacPairOrAddressIsNoAnswer) {
     EXPECT_EQ(result.steps.front(), S::SentNotConfirmed);
 }
 
-// Three nodes whose restarts overlap: each is brought to its file, and the whole takes far less
-// than three single runs.
+// Twenty nodes whose restarts overlap: each is brought to its file, and the whole takes about
+// as long as one node alone, because the requests of the nodes that are due go out together.
 TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
     FakeClock single;
     {
@@ -476,29 +488,29 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
         runOne(network, single, fileFor(network.nodes.front().record), {false});
     }
 
+    constexpr std::size_t kNodes = 20;
     FakeClock clock;
     FakeNetwork network(clock);
     std::vector<NodeConfig> configs;
     std::vector<Plan> plans;
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kNodes; ++i) {
         network.nodes.push_back(
             fakeAt(nodeAt("10.0.0." + std::to_string(7 + i), "0x" + std::to_string(i + 1))));
         network.nodes.back().restartTime = 5s;
         configs.push_back(fileFor(network.nodes.back().record));
     }
-    for (int i = 0; i < 3; ++i) {
-        plans.push_back(planConfig(configs[static_cast<std::size_t>(i)],
-                                   network.nodes[static_cast<std::size_t>(i)].record, {false}));
+    for (std::size_t i = 0; i < kNodes; ++i) {
+        plans.push_back(planConfig(configs[i], network.nodes[i].record, {false}));
     }
-    std::vector<Quiet> observers(3);
+    std::vector<Quiet> observers(kNodes);
     std::vector<ApplyJob> jobs;
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < kNodes; ++i) {
         jobs.push_back({&configs[i], {false}, &plans[i], network.nodes[i].record, &observers[i]});
     }
 
     const std::vector<ApplyResult> results = applyPlans(jobs, network, clock, broadcastControl());
 
-    ASSERT_EQ(results.size(), 3u);
+    ASSERT_EQ(results.size(), kNodes);
     for (const ApplyResult& result : results) {
         EXPECT_EQ(result.outcome, ApplyOutcome::Done);
         EXPECT_TRUE(result.matches());
@@ -516,7 +528,8 @@ TEST(ConfigApplyMany, RestartsOfSeveralNodesOverlap) {
               std::find_if(firstBack + 1, network.calls.end(), [](auto& c) {
                   return c.host == "10.0.0.7" && c.opcode == opcode::ReceiverSettings;
               }) - network.calls.begin());
-    EXPECT_LT(clock.elapsed(), 2 * single.elapsed());
+    EXPECT_LT(clock.elapsed(), single.elapsed() * 5 / 4)
+        << "one node " << single.elapsed().count() << " ms";
 }
 
 // A studio of three planned nodes (one already matching, one not answering): the two that differ

@@ -20,6 +20,11 @@ class LoopbackNetwork : public Network {
                              int& MsgCount) override {
         return tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
     }
+    ExchangeReport writefileEach(const std::string& IPlisten, std::span<const Request> requests,
+                                 NodeTable& Node, int& MsgCount,
+                                 std::vector<bool>& sentEach) override {
+        return tally::writefileEach(IPlisten, requests, Node, MsgCount, sentEach);
+    }
 
   private:
     std::vector<AddressEntry> entries_;
