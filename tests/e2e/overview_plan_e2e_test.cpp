@@ -132,6 +132,9 @@ TEST(OverviewPlanEndToEnd, ASavedPlanNamesItsNodesAndShowsOneThatFellSilent) {
                 overview.table()->selectRow(rowOf(*overview.table(), "127.0.3.50"));
                 overview.resize(1180, 440);
                 overview.grab().save(QDir(shots).filePath("overview-plan-missing-node.png"));
+                // On the silent position's row, the spare can take its place.
+                overview.table()->selectRow(rowOf(*overview.table(), "127.0.3.51"));
+                overview.grab().save(QDir(shots).filePath("overview-plan-replace.png"));
             }
             OperatorDriver::click(overview, ui::kOverviewSavePlan);
         });
