@@ -96,6 +96,9 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("-OverviewTable-"));
     table_->setModel(sorted_);
+    // First by address, ascending: said before sorting is enabled, so that the first rows are
+    // sorted once, as they arrive, and not again the other way.
+    table_->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     table_->setSortingEnabled(true);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -118,6 +121,9 @@ OverviewWindow::OverviewWindow(QWidget* parent, Report reportTo)
     findings_ = new QListWidget(this);
     findings_->setObjectName(QStringLiteral("-OverviewFindings-"));
     findings_->setMaximumHeight(140);
+    // A studio can give a thousand findings: the first lines show at once and the rest are laid
+    // out in batches between events, so the window neither waits for them nor stops answering.
+    findings_->setLayoutMode(QListView::Batched);
     findingsCaption_->setBuddy(findings_);
     layout->addWidget(findingsCaption_);
     layout->addWidget(findings_);

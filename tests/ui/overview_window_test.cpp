@@ -220,6 +220,28 @@ TEST(OverviewWindow, TheStatusLineIsNamedAfterWhatItShowsNow) {
     EXPECT_EQ(status->accessibleName(), "Опрос в 10:00:05");
 }
 
+// A studio can give a thousand findings. The first lines show at once, the rest are laid out
+// between events, and every one is listed and can be scrolled to, the last one too.
+TEST(OverviewWindow, AThousandFindingsShowAtOnceAndTheLastCanBeReached) {
+    Window w;
+    OverviewContent many = content();
+    many.findings.clear();
+    for (int i = 0; i < 1000; ++i) {
+        many.findings.push_back({i % 2 == 0, {"Заметка: %1", {std::to_string(i)}}});
+    }
+    w.window.setContent(many);
+    QListWidget* findings = w.window.findings();
+    ASSERT_EQ(findings->count(), 1000);
+    QApplication::processEvents();
+    EXPECT_TRUE(findings->viewport()->rect().contains(findings->visualItemRect(findings->item(0))));
+    QListWidgetItem* last = findings->item(999);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        findings->scrollToItem(last);
+        return findings->viewport()->rect().contains(findings->visualItemRect(last));
+    }));
+    EXPECT_EQ(last->text(), "Заметка: 999");
+}
+
 // A job run live (the overview's poll) leaves the windows answering: the operator's click is
 // taken while it runs, and waits in the main window's queue until the shell reads it afterwards.
 TEST(QtWindowPortLive, TheWindowsAnswerWhileAJobRunsAndItsEventsWaitForIt) {
