@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -48,6 +49,8 @@ constexpr const char* kLoopbackBroadcast = "127.255.255.255";
 constexpr auto kChangeEvery = std::chrono::seconds(2);
 // After the last change the overview ticks this long before the rows are read.
 constexpr int kQuietEndMs = 4000;
+// How much longer the rows wait for a poll that is heard after the last change.
+constexpr int kNeverHeardGraceMs = 30000;
 // Memory is compared with its level once the run has settled: after five minutes, or after the
 // first third of a shorter run.
 constexpr int kSettleSeconds = 300;
@@ -73,15 +76,18 @@ class LoopbackNetwork : public Network {
     ExchangeReport writefile(const std::string& IPlisten, const std::string& host,
                              const Opcode& SOpcode, const Payload& Smsg, NodeTable& Node,
                              int& MsgCount) override {
+        const long long startedNs = nowNs();
         ExchangeReport report = tally::writefile(IPlisten, host, SOpcode, Smsg, Node, MsgCount);
         ++exchanges;
         if (report.frameBuilt && !report.listening) ++unheard;
+        if (report.listening) lastHeardStartNs = startedNs;
         return report;
     }
 
     // Written on the exchange's thread while the windows stay live.
     std::atomic<int> exchanges{0};
     std::atomic<int> unheard{0};  // could not listen: port 5454 held by another program
+    std::atomic<long long> lastHeardStartNs{0};  // when the latest exchange that listened began
 };
 
 // The Qt port as the operator uses it: once the main window shows a node, the overview is opened.
@@ -243,6 +249,7 @@ int runOverviewSoakChild(int seconds) {
     int overviewWidth = -1;
 
     // Once the overview is open: tick every second, probe, sample, and end the run in time.
+    std::function<void()> readRows;
     QTimer opened;
     opened.setInterval(20);
     QObject::connect(&opened, &QTimer::timeout, [&] {
@@ -280,7 +287,18 @@ int runOverviewSoakChild(int seconds) {
                 }
             }
         });
-        QTimer::singleShot(seconds * 1000 + kQuietEndMs, windows.mainWindow(), [&, overview] {
+        // The rows are read once a poll that began after the last change was heard (beside
+        // other programs that hold the port, a few ticks in a row may not listen), or at the
+        // latest kNeverHeardGraceMs after the quiet end.
+        const long long lastChangeNs =
+            nowNs() + static_cast<long long>(seconds) * 1000 * 1000 * 1000;
+        const long long giveUpNs =
+            lastChangeNs + static_cast<long long>(kQuietEndMs + kNeverHeardGraceMs) * 1000 * 1000;
+        readRows = [&, overview, lastChangeNs, giveUpNs] {
+            if (network.lastHeardStartNs < lastChangeNs && nowNs() < giveUpNs) {
+                QTimer::singleShot(200, windows.mainWindow(), readRows);
+                return;
+            }
             end = processStats();
             // The rows as the overview shows them at the end: address, channel, and "!" for a
             // greyed one.
@@ -293,7 +311,8 @@ int runOverviewSoakChild(int seconds) {
                      << (model->index(row, 0).data(Qt::ForegroundRole).isValid() ? "!" : "");
             }
             windows.mainWindow()->close();  // the operator's close button: the tool ends
-        });
+        };
+        QTimer::singleShot(seconds * 1000 + kQuietEndMs, windows.mainWindow(), readRows);
     });
     opened.start();
     QTimer neverOpened;
@@ -375,6 +394,13 @@ std::vector<Figure> overviewSoak(int seconds, int nodes) {
     }
 
     // One node after the other changes its radio channel every two seconds, until the run's end.
+    // TALLY_SOAK_CHANGE_LOG names a file that gets one line per change: the wall-clock time in
+    // milliseconds, the node's address, the channel before and after (a script compares it with
+    // what a watch beside the overview reported).
+    std::FILE* changeLog = nullptr;
+    if (qEnvironmentVariableIsSet("TALLY_SOAK_CHANGE_LOG")) {
+        changeLog = std::fopen(qgetenv("TALLY_SOAK_CHANGE_LOG").constData(), "w");
+    }
     std::atomic<bool> stop{false};
     std::thread changer([&] {
         std::mutex wait;
@@ -387,15 +413,28 @@ std::vector<Figure> overviewSoak(int seconds, int nodes) {
             if (at > last) break;
             woken.wait_until(hold, at, [&] { return stop.load(); });
             if (stop) break;
-            emulator.editState(change % nodes, [](sim::NodeState& state) {
+            int before = 0;
+            int after = 0;
+            emulator.editState(change % nodes, [&](sim::NodeState& state) {
+                before = state.channelCode / 20 + 1;
                 state.channelCode = static_cast<std::uint8_t>((state.channelCode + 20) % 140);
+                after = state.channelCode / 20 + 1;
             });
+            if (changeLog) {
+                const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::system_clock::now().time_since_epoch())
+                                    .count();
+                std::fprintf(changeLog, "%lld %s %d %d\n", static_cast<long long>(ms),
+                             emulator.address(change % nodes).c_str(), before, after);
+                std::fflush(changeLog);
+            }
         }
     });
     const std::string line =
         spawnChild({kOverviewSoakChildFlag, std::to_string(seconds)}, (seconds + 120) * 1000);
     stop = true;
     changer.join();
+    if (changeLog) std::fclose(changeLog);
 
     const double rowCount = fieldNumber(line, "row_count");
     if (line.rfind("failed", 0) == 0 || rowCount < 0 || fieldText(line, "unexpected") != "none") {

@@ -3,7 +3,7 @@
 #   tally-cli watch --json (every 1 s), a second tally-cli polling every 0.3 s, and the real tool
 #   with its overview ticking every second (tally-bench --overview-soak, whose emulator changes one
 #   node's channel every 2 s). All three use 127.2.31.1, so they take turns on its port 5454.
-# Checks from watch's JSON that every change was reported exactly once, that nothing else was
+# Checks from watch's JSON that every change made after watch saw its node was reported exactly once, that nothing else was
 # reported about the nodes, and that each skipped round is one line; prints the figures.
 #
 # Run it in a network namespace of its own (it brings lo up there):
@@ -15,7 +15,6 @@ build=$(realpath "${1:-build}")
 seconds=${2:-60}
 nodes=${3:-20}
 own=127.2.31.1
-first_node=127.2.30 # the soak's emulator: 127.2.30.1 ..
 
 cli="$build/cli/tally-cli"
 bench="$build/bench/tally-bench"
@@ -43,7 +42,8 @@ sleep 2
 ) &
 poller=$!
 
-"$bench" --overview-soak "$seconds" "$nodes" >"$out/soak.txt" 2>"$out/soak.err"
+TALLY_SOAK_CHANGE_LOG="$out/changes.log" "$bench" --overview-soak "$seconds" "$nodes" \
+  >"$out/soak.txt" 2>"$out/soak.err"
 soak_status=$?
 
 touch "$out/stop"
@@ -63,25 +63,39 @@ lines=$(wc -l <"$out/watch.json")
 objects=$(grep -c '^{.*}$' "$out/watch.json")
 [ "$lines" -eq "$objects" ] || fail "$((lines - objects)) of $lines lines of watch are no JSON object"
 
-# The changes the emulator made: change c moves node c % nodes one channel on (1..7, then 1).
-declare -A moved
+# The changes the emulator made, from its log (time in ms, address, old and new channel), judged
+# against the second in which watch first saw each node (its "appeared" line): a change made more
+# than a second before it is no change to watch (the node appeared with it); one made more than a
+# second after it must be reported; one in between (the poll left up to 0.4 s before its line) may
+# be reported or not, but never otherwise.
+declare -A seen_at
+while read -r address stamp; do
+  seen_at[$address]=$(date -d "$stamp" +%s)
+done < <(sed -n 's/.*"address":"\([^"]*\)","change":"appeared",.*"time":"\([^"]*\)".*/\1 \2/p' \
+  "$out/watch.json")
 : >"$out/expected"
-for ((c = 1; c * 2 <= seconds; c++)); do
-  node=$((c % nodes))
-  old=$((${moved[$node]:-0} % 7 + 1))
-  moved[$node]=$((${moved[$node]:-0} + 1))
-  new=$((old % 7 + 1))
-  echo "$first_node.$((node + 1)) $old $new" >>"$out/expected"
-done
+: >"$out/optional"
+before_seen=0
+while read -r ms address old new; do
+  seen=${seen_at[$address]:-}
+  if [ -n "$seen" ] && [ "$ms" -lt $(((seen - 1) * 1000)) ]; then
+    before_seen=$((before_seen + 1))
+  elif [ -n "$seen" ] && [ "$ms" -lt $(((seen + 1) * 1000)) ]; then
+    echo "$address $old $new" >>"$out/optional"
+  else
+    echo "$address $old $new" >>"$out/expected"
+  fi
+done <"$out/changes.log"
 sed -n 's/.*"address":"\([^"]*\)","change":"changed","field":"channel".*"new":"\([^"]*\)","old":"\([^"]*\)".*/\1 \3 \2/p' \
   "$out/watch.json" >"$out/reported"
 sort "$out/expected" >"$out/expected.sorted"
+sort "$out/expected" "$out/optional" >"$out/allowed.sorted"
 sort "$out/reported" >"$out/reported.sorted"
-changes=$(wc -l <"$out/expected")
+changes=$(wc -l <"$out/changes.log")
 reported=$(wc -l <"$out/reported")
 twice=$(uniq -d "$out/reported.sorted" | wc -l)
 missing=$(comm -23 "$out/expected.sorted" "$out/reported.sorted" | wc -l)
-extra=$(comm -13 "$out/expected.sorted" "$out/reported.sorted" | wc -l)
+extra=$(comm -13 "$out/allowed.sorted" "$out/reported.sorted" | wc -l)
 [ "$twice" -eq 0 ] || fail "$twice changes reported more than once"
 [ "$missing" -eq 0 ] || fail "$missing changes not reported"
 [ "$extra" -eq 0 ] || fail "$extra reported changes that were not made"
@@ -113,8 +127,9 @@ polls=$(wc -l <"$out/poller.codes")
 held=$(grep -cx 4 "$out/poller.codes")
 answered=$(grep -cx 0 "$out/poller.codes")
 
-echo "watch: $lines lines; changes made $changes, reported $reported ($twice twice, $missing missing);" \
-  "$appeared appeared; $skipped rounds skipped, one line each"
+echo "watch: $lines lines; changes made $changes ($before_seen before watch first saw their node)," \
+  "reported $reported ($twice twice, $missing missing); $appeared appeared;" \
+  "$skipped rounds skipped, one line each"
 echo "second tally-cli: $polls scans, $answered answered, $held found port 5454 held"
 cat "$out/soak.txt"
 [ "$failed" -eq 0 ] && echo "all checks hold"

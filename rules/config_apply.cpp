@@ -339,6 +339,8 @@ std::vector<ApplyResult> applyPlans(const std::vector<ApplyJob>& jobs, ConfigLin
             break;
         }
         const auto now = clock.now();
+        // Due at `now` (one time for the whole round): every runner that goes in the batch has
+        // made its moves without an exchange first.
         const auto isDue = [&](const NodeRunner& runner) {
             return !runner.finished() && runner.due() <= now;
         };
