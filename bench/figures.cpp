@@ -12,6 +12,15 @@
 
 namespace tally::bench {
 
+std::unique_ptr<QCoreApplication> applicationIfNone() {
+    if (QCoreApplication::instance() != nullptr) return nullptr;
+    // The application keeps a reference to argc and the argv array: both live as long as it.
+    static int argc = 1;
+    static char name[] = "tally-bench";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

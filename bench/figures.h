@@ -2,13 +2,19 @@
 // The benchmark's figures. Each runs on loopback only (127.2.0.0/16, apart from the tests'
 // 127.1.0.0/16) and returns what it measured as text, with the goal beside it.
 
+#include <QCoreApplication>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "protocol/exchange_socket.h"
 
 namespace tally::bench {
+
+// QProcess wants an application object: one for a figure's own run when the program has none
+// yet (empty when it has).
+std::unique_ptr<QCoreApplication> applicationIfNone();
 
 struct Figure {
     std::string name;

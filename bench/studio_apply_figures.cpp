@@ -58,13 +58,7 @@ Figure applyPlanTime(int nodes, std::chrono::seconds restart) {
         figure.measured = "emulator: " + error;
         return figure;
     }
-    int argc = 1;
-    char name[] = "tally-bench";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> application = applicationIfNone();
     QTemporaryDir dir;
     const QString plan = dir.filePath(QStringLiteral("studio.json"));
     int code = 0;

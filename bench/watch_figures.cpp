@@ -80,14 +80,7 @@ Figure watchCpuPerPoll(int nodes, int rounds) {
         figure.measured = "emulator: " + error;
         return figure;
     }
-    // QProcess wants an application object; the figure makes one for its own run.
-    int argc = 1;
-    char name[] = "tally-bench";
-    char* argv[] = {name, nullptr};
-    std::unique_ptr<QCoreApplication> application;
-    if (QCoreApplication::instance() == nullptr) {
-        application = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    const std::unique_ptr<QCoreApplication> application = applicationIfNone();
     QProcess watch;
     watch.start(QStringLiteral(TALLY_CLI_BINARY),
                 {"watch", "--from", kWatchTool, "--interval", "1", "--json"});

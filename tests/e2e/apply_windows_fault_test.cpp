@@ -12,24 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The file the rows apply: BlackMagic, channel 3, its own map, switcher 10.0.0.1.
-sim::NodeState original() {
-    sim::NodeState node = plainState();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-// The spare: vMix, channel 5, another switcher.
-sim::NodeState spare() {
-    sim::NodeState node = plainState();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
-}
-
 sim::NodeState inTestMode(sim::NodeState node) {
     node.testmode = 1;
     return node;
@@ -74,7 +56,7 @@ TEST_P(WindowsApplyFault, TheNoticeSaysExactlyWhatHappened) {
     auto target = startNode(std::move(options));
     std::unique_ptr<sim::Emulator> holder;
     if (row.holder) {
-        sim::EmulatorOptions held = caseOptions(row.k, 2, original());
+        sim::EmulatorOptions held = caseOptions(row.k, 2, savedNodeState());
         held.listenBroadcast = true;
         holder = startNode(std::move(held));
     }
@@ -110,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowFaultRow{"AddressTakenByALiveNode",
                        131,
-                       spare(),
+                       spareNodeState(),
                        {},
-                       original(),
+                       savedNodeState(),
                        [](NodeConfig& c, int k) { c.configuredAddress = caseNode(k, 2); },
                        true,
                        kRefused,
@@ -122,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         WindowFaultRow{"AddressOutsideTheNetwork",
                        132,
-                       spare(),
+                       spareNodeState(),
                        {},
-                       original(),
+                       savedNodeState(),
                        [](NodeConfig& c, int) { c.configuredAddress = "10.0.0.5"; },
                        true,
                        kRefused,
@@ -133,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         // It comes back in vMix: the map (BlackMagic only) is not sent; the switcher is.
         WindowFaultRow{"RefusedModeChange",
                        133,
-                       spare(),
+                       spareNodeState(),
                        [](sim::EmulatorOptions& o) { o.refuseModeChange = true; },
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kPartly,
@@ -145,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         // It answers once more after the mode change, then reboots: the map waits for it.
         WindowFaultRow{"LateReboot",
                        134,
-                       spare(),
+                       spareNodeState(),
                        [](sim::EmulatorOptions& o) {
                            o.answersBeforeRestart = 1;
                            o.restartSilence = 1500ms;
                        },
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kApplied,
@@ -158,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"f7", "60", "f8"}},
         WindowFaultRow{"BackElsewhere",
                        135,
-                       spare(),
+                       spareNodeState(),
                        [](sim::EmulatorOptions& o) {
                            o.comeBackAt = "127.6.135.17";
                            o.listenBroadcast = true;
                        },
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kApplied,
@@ -174,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         WindowFaultRow{
             "NeverBackAfterTheLastStep",
             136,
-            original(),
+            savedNodeState(),
             [](sim::EmulatorOptions& o) { o.neverBack = true; },
-            original(),
+            savedNodeState(),
             [](NodeConfig& c, int) { c.switcher = "10.0.0.2"; },
             false,
             kPartly,
@@ -186,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Takes every command, answers none: a poll shows what each set.
         WindowFaultRow{"NoReply",
                        137,
-                       spare(),
+                       spareNodeState(),
                        [](sim::EmulatorOptions& o) { o.commandsUnanswered = true; },
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kApplied,
@@ -196,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {"f7", "60", "f8"}},
         WindowFaultRow{"TestModeOn",
                        139,
-                       inTestMode(original()),
+                       inTestMode(savedNodeState()),
                        {},
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kApplied,
@@ -210,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every reply comes twice, the second late enough to land in the next exchange.
         WindowFaultRow{"LateDuplicateReply",
                        129,
-                       inTestMode(spare()),
+                       inTestMode(spareNodeState()),
                        [](sim::EmulatorOptions& o) { o.duplicateAfter = 350ms; },
-                       original(),
+                       savedNodeState(),
                        {},
                        false,
                        kApplied,

@@ -43,6 +43,24 @@ inline sim::NodeState plainState() {
     return node;
 }
 
+// The node whose configuration is saved: BlackMagic, channel 3, its own map, switcher 10.0.0.1.
+inline sim::NodeState savedNodeState() {
+    sim::NodeState node = plainState();
+    node.channelCode = 40;
+    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
+    node.switcherAddress = {10, 0, 0, 1};
+    return node;
+}
+
+// A spare that differs in everything the saved node sets: vMix, channel 5, another switcher.
+inline sim::NodeState spareNodeState() {
+    sim::NodeState node = plainState();
+    node.mixerType = 1;
+    node.channelCode = 80;
+    node.switcherAddress = {10, 9, 9, 9};
+    return node;
+}
+
 inline sim::EmulatorOptions caseOptions(int k, int n, sim::NodeState state) {
     using namespace std::chrono_literals;
     sim::EmulatorOptions options;

@@ -10,27 +10,11 @@
 namespace tally::testing {
 namespace {
 
-sim::NodeState position() {
-    sim::NodeState node = plainState();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-sim::NodeState spare() {
-    sim::NodeState node = plainState();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
-}
-
 TEST(ReplaceWithASpare, TheSpareTakesThePositionAndThePlanFileRecordsIt) {
     constexpr int k = 140;
     WindowsApplyWorld world;
     // The position's unit saved its configuration once, at 127.6.140.10, and is gone now.
-    std::optional<NodeConfig> held = world.configOfState(k, position());
+    std::optional<NodeConfig> held = world.configOfState(k, savedNodeState());
     ASSERT_TRUE(held);
     const StudioPlan before{"Studio A", {{"Cam 1", *held}}};
     const std::string planFile = world.folder.filePath(QStringLiteral("studio.json")).toStdString();
@@ -39,7 +23,7 @@ TEST(ReplaceWithASpare, TheSpareTakesThePositionAndThePlanFileRecordsIt) {
     world.state.overview.plan = before;
     world.state.overview.planFile = planFile;
 
-    sim::EmulatorOptions options = caseOptions(k, 1, spare());
+    sim::EmulatorOptions options = caseOptions(k, 1, spareNodeState());
     options.listenBroadcast = true;
     auto spareNode = startNode(std::move(options));
     world.overviewHolds({caseNode(k, 1)});
