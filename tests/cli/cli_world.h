@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "sim/emulator.h"
+#include "tests/support/sample_nodes.h"
 
 namespace tally::testing {
 
@@ -58,37 +59,6 @@ inline CliRun runCli(const QStringList& arguments) {
     run.err = process.readAllStandardError().toStdString();
     if (process.exitStatus() == QProcess::NormalExit) run.exitCode = process.exitCode();
     return run;
-}
-
-// A node as the examples know it: BlackMagic, multi-mode, firmware 43.5, twenty receivers with
-// receiver k on input k, channel 1, static address, switcher 192.168.1.240.
-inline sim::NodeState plainNode() {
-    sim::NodeState node;
-    node.switcherAddress = {192, 168, 1, 240};
-    node.receiverCount = 20;
-    for (int k = 1; k <= 20; ++k) node.inputs[static_cast<std::size_t>(k - 1)] = k;
-    node.channelCode = 0;
-    return node;
-}
-
-// The node whose configuration the save/diff/apply cases use: BlackMagic, channel 3, its own map,
-// switcher 10.0.0.1.
-inline sim::NodeState configuredNode() {
-    sim::NodeState node = plainNode();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-// The spare those cases put it on: vMix, channel 5, another switcher; its map is receiver k on
-// input k.
-inline sim::NodeState spareNode() {
-    sim::NodeState node = plainNode();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
 }
 
 // Case K's emulated nodes, started; unicast only.

@@ -56,7 +56,7 @@ TEST_P(WindowsApplyFault, TheNoticeSaysExactlyWhatHappened) {
     auto target = startNode(std::move(options));
     std::unique_ptr<sim::Emulator> holder;
     if (row.holder) {
-        sim::EmulatorOptions held = caseOptions(row.k, 2, savedNodeState());
+        sim::EmulatorOptions held = caseOptions(row.k, 2, configuredNode());
         held.listenBroadcast = true;
         holder = startNode(std::move(held));
     }
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WindowFaultRow{"AddressTakenByALiveNode",
                        131,
-                       spareNodeState(),
+                       spareNode(),
                        {},
-                       savedNodeState(),
+                       configuredNode(),
                        [](NodeConfig& c, int k) { c.configuredAddress = caseNode(k, 2); },
                        true,
                        kRefused,
@@ -104,9 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                        true},
         WindowFaultRow{"AddressOutsideTheNetwork",
                        132,
-                       spareNodeState(),
+                       spareNode(),
                        {},
-                       savedNodeState(),
+                       configuredNode(),
                        [](NodeConfig& c, int) { c.configuredAddress = "10.0.0.5"; },
                        true,
                        kRefused,
@@ -115,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         // It comes back in vMix: the map (BlackMagic only) is not sent; the switcher is.
         WindowFaultRow{"RefusedModeChange",
                        133,
-                       spareNodeState(),
+                       spareNode(),
                        [](sim::EmulatorOptions& o) { o.refuseModeChange = true; },
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kPartly,
@@ -127,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         // It answers once more after the mode change, then reboots: the map waits for it.
         WindowFaultRow{"LateReboot",
                        134,
-                       spareNodeState(),
+                       spareNode(),
                        [](sim::EmulatorOptions& o) {
                            o.answersBeforeRestart = 1;
                            o.restartSilence = 1500ms;
                        },
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kApplied,
@@ -140,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
                        {"f7", "60", "f8"}},
         WindowFaultRow{"BackElsewhere",
                        135,
-                       spareNodeState(),
+                       spareNode(),
                        [](sim::EmulatorOptions& o) {
                            o.comeBackAt = "127.6.135.17";
                            o.listenBroadcast = true;
                        },
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kApplied,
@@ -156,9 +156,9 @@ INSTANTIATE_TEST_SUITE_P(
         WindowFaultRow{
             "NeverBackAfterTheLastStep",
             136,
-            savedNodeState(),
+            configuredNode(),
             [](sim::EmulatorOptions& o) { o.neverBack = true; },
-            savedNodeState(),
+            configuredNode(),
             [](NodeConfig& c, int) { c.switcher = "10.0.0.2"; },
             false,
             kPartly,
@@ -168,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Takes every command, answers none: a poll shows what each set.
         WindowFaultRow{"NoReply",
                        137,
-                       spareNodeState(),
+                       spareNode(),
                        [](sim::EmulatorOptions& o) { o.commandsUnanswered = true; },
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kApplied,
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {"f7", "60", "f8"}},
         WindowFaultRow{"TestModeOn",
                        139,
-                       inTestMode(savedNodeState()),
+                       inTestMode(configuredNode()),
                        {},
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kApplied,
@@ -192,9 +192,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Every reply comes twice, the second late enough to land in the next exchange.
         WindowFaultRow{"LateDuplicateReply",
                        129,
-                       inTestMode(spareNodeState()),
+                       inTestMode(spareNode()),
                        [](sim::EmulatorOptions& o) { o.duplicateAfter = 350ms; },
-                       savedNodeState(),
+                       configuredNode(),
                        {},
                        false,
                        kApplied,

@@ -16,6 +16,7 @@
 #include "shell/state.h"
 #include "sim/emulator.h"
 #include "tests/support/loopback_network.h"
+#include "tests/support/sample_nodes.h"
 #include "tests/support/scripted_port.h"
 #include "tool/event_loop.h"
 
@@ -31,34 +32,6 @@ inline std::string caseRow(int n) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%x:0x1", 0x40 + n);
     return text;
-}
-
-// A node with the emulator's defaults and receiver k on input k.
-inline sim::NodeState plainState() {
-    sim::NodeState node;
-    node.switcherAddress = {192, 168, 1, 240};
-    node.receiverCount = 20;
-    for (int k = 1; k <= 20; ++k) node.inputs[static_cast<std::size_t>(k - 1)] = k;
-    node.channelCode = 0;
-    return node;
-}
-
-// The node whose configuration is saved: BlackMagic, channel 3, its own map, switcher 10.0.0.1.
-inline sim::NodeState savedNodeState() {
-    sim::NodeState node = plainState();
-    node.channelCode = 40;
-    node.inputs = {3, 0, 7, 1, 2, 9, 0, 0, 12, 4, 5, 6, 8, 10, 11, 13, 14, 15, 16, 0};
-    node.switcherAddress = {10, 0, 0, 1};
-    return node;
-}
-
-// A spare that differs in everything the saved node sets: vMix, channel 5, another switcher.
-inline sim::NodeState spareNodeState() {
-    sim::NodeState node = plainState();
-    node.mixerType = 1;
-    node.channelCode = 80;
-    node.switcherAddress = {10, 9, 9, 9};
-    return node;
 }
 
 inline sim::EmulatorOptions caseOptions(int k, int n, sim::NodeState state) {

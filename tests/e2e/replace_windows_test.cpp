@@ -14,7 +14,7 @@ TEST(ReplaceWithASpare, TheSpareTakesThePositionAndThePlanFileRecordsIt) {
     constexpr int k = 140;
     WindowsApplyWorld world;
     // The position's unit saved its configuration once, at 127.6.140.10, and is gone now.
-    std::optional<NodeConfig> held = world.configOfState(k, savedNodeState());
+    std::optional<NodeConfig> held = world.configOfState(k, configuredNode());
     ASSERT_TRUE(held);
     const StudioPlan before{"Studio A", {{"Cam 1", *held}}};
     const std::string planFile = world.folder.filePath(QStringLiteral("studio.json")).toStdString();
@@ -23,7 +23,7 @@ TEST(ReplaceWithASpare, TheSpareTakesThePositionAndThePlanFileRecordsIt) {
     world.state.overview.plan = before;
     world.state.overview.planFile = planFile;
 
-    sim::EmulatorOptions options = caseOptions(k, 1, spareNodeState());
+    sim::EmulatorOptions options = caseOptions(k, 1, spareNode());
     options.listenBroadcast = true;
     auto spareNode = startNode(std::move(options));
     world.overviewHolds({caseNode(k, 1)});
